@@ -611,6 +611,10 @@ TEST_F(RealProgram, LostDisplayTakesTheSocketFileAlong) {
                 "read display </tmp/display && [ -n \"$display\" ] || exit 77\n"
                 "unset QT_QPA_PLATFORM WAYLAND_DISPLAY\n"
                 "export DISPLAY=:$display\n"
+                // What Qt's X11 platform leaves of D-Bus and fontconfig at
+                // every end, a sanitizer build's LeakSanitizer would report.
+                "printf 'leak:libdbus-1.so\\nleak:libfontconfig.so\\n' >/tmp/lsan.supp\n"
+                "export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=/tmp/lsan.supp\n"
                 "exec %2\n")
                 .arg(xvfb, kProgram);
         const ProgramByPidFile display(child_->HostPath(QStringLiteral("/tmp/xvfb.pid")), xvfb);
