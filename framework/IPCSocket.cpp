@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "Logging.h"
 
@@ -102,60 +105,90 @@ Occupant LookAt(const QByteArray& path, QString* reason) {
     return Occupant::OwnStaleSocket;
 }
 
+// Removes the socket file at `path` only while it still is the one we placed
+// there: whatever took the path since (a file, another program's socket) stays.
+// System calls only: it also runs while the process ends (PlacedFiles).
+void RemoveIfOurs(const QByteArray& path, const FileIdentity& placed) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) return;
+    if (!S_ISSOCK(info.st_mode) || info.st_dev != placed.Device || info.st_ino != placed.Inode)
+        return;
+    ::unlink(path.constData());
+}
+
 bool Rename(const QByteArray& from, const QByteArray& to, unsigned int flags) {
     return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0;
 }
+
+// Whether a rename failed because the file system takes no flags (NFS, CIFS,
+// most FUSE file systems): EINVAL is given for nothing else here.
+bool FlagsRefused(int error) { return error == EINVAL || error == ENOSYS; }
+
+// Why a stale socket file of the user's stays: it cannot be replaced without a
+// risk to a program that starts at the same time. Nobody listened on it when
+// looked at; one that has bound its socket but not yet listens looks the same,
+// so the user is asked to remove it only when no other copy runs.
+QString StaleSocketStays(const QByteArray& target) {
+    return QStringLiteral(
+               "a socket file of yours is there that nobody listens on, and this file system "
+               "cannot replace it safely; if no other %1 is running, remove %2 and start %1 again")
+        .arg(QCoreApplication::applicationName(), QFile::decodeName(target));
+}
+
+enum class Placing { Placed, Refused, FlagsRefused };
 
 // Moves the socket file `inside` (in a private folder) to `target`, where
 // nothing may be but a stale socket file of this user's. Nothing at the target
 // is ever removed by its name: a stale file is exchanged with ours, looked at
 // again where it came out (the private folder, where nobody else can change
 // it) and only then removed; whatever came out that is not stale goes back.
-bool PlaceSocket(const QByteArray& inside, const QByteArray& target, QString* reason) {
+// FlagsRefused: the file system cannot move without replacing; nothing moved.
+Placing PlaceSocket(const QByteArray& inside, const QByteArray& target, QString* reason) {
     // A path that keeps changing under us is given up after a few rounds.
     for (int round = 0; round < 4; ++round) {
-        if (Rename(inside, target, RENAME_NOREPLACE)) return true;
+        if (Rename(inside, target, RENAME_NOREPLACE)) return Placing::Placed;
+        if (FlagsRefused(errno)) return Placing::FlagsRefused;
         if (errno != EEXIST) {
             *reason = ErrnoText();
-            return false;
+            return Placing::Refused;
         }
         switch (LookAt(target, reason)) {
             case Occupant::Nothing:
                 continue;  // it went meanwhile
             case Occupant::Other:
-                return false;
+                return Placing::Refused;
             case Occupant::OwnStaleSocket:
                 break;
         }
         if (!Rename(inside, target, RENAME_EXCHANGE)) {
             if (errno == ENOENT) continue;
-            *reason = ErrnoText();
-            return false;
+            *reason = FlagsRefused(errno) ? StaleSocketStays(target) : ErrnoText();
+            return Placing::Refused;
         }
         if (LookAt(inside, reason) == Occupant::OwnStaleSocket) {
             ::unlink(inside.constData());
-            return true;
+            return Placing::Placed;
         }
         // Between the look and the exchange another program placed its
         // socket there: it goes back, and ours comes out again.
         if (!Rename(inside, target, RENAME_EXCHANGE))
             *reason = QStringLiteral("%1; putting it back failed: %2").arg(*reason, ErrnoText());
-        return false;
+        return Placing::Refused;
     }
     *reason = QStringLiteral("the path keeps changing; it is left untouched");
-    return false;
+    return Placing::Refused;
 }
 
 // How many connecting peers wait for accept; one is served, the others are
 // closed at once.
 constexpr int kBacklog = 4;
 
-// A listening socket file made at `path`: bound in a private folder beside the
-// path, given its mode there, and only then moved into place (PlaceSocket).
-// `placed` is the socket file's identity, taken before the move (the move
-// keeps it).
-int ListenAt(const QString& path, FileIdentity* placed, QString* reason) {
-    const QByteArray target = QFile::encodeName(path);
+// A listening socket file made beside `target` and moved into place
+// (PlaceSocket): bound in a private folder beside the path and given its mode
+// there. `placed` is the socket file's identity, taken before the move (the
+// move keeps it).
+int ListenBeside(const QByteArray& target, FileIdentity* placed, QString* reason,
+                 bool* flagsRefused) {
     QByteArray folder = target + "-XXXXXX";
     if (!::mkdtemp(folder.data())) {
         *reason = QStringLiteral("cannot make a folder beside the path: %1").arg(ErrnoText());
@@ -172,9 +205,18 @@ int ListenAt(const QString& path, FileIdentity* placed, QString* reason) {
                ::lstat(inside.constData(), &info) != 0 ||
                ::chmod(inside.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kBacklog) != 0) {
         *reason = ErrnoText();
-    } else if (PlaceSocket(inside, target, reason)) {
-        *placed = IdentityOf(info);
-        ok = true;
+    } else {
+        switch (PlaceSocket(inside, target, reason)) {
+            case Placing::Placed:
+                *placed = IdentityOf(info);
+                ok = true;
+                break;
+            case Placing::FlagsRefused:
+                *flagsRefused = true;
+                break;
+            case Placing::Refused:
+                break;
+        }
     }
     // Only our own file is removed from the folder; should another program's
     // file have been left there, the folder stays and the warning names it.
@@ -186,16 +228,112 @@ int ListenAt(const QString& path, FileIdentity* placed, QString* reason) {
     return ok ? fd : -1;
 }
 
-// Removes the socket file at `path` only while it still is the one we placed
-// there: whatever took the path since (a file, another program's socket) stays.
-void RemoveIfOurs(const QString& path, const FileIdentity& placed) {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0) return;
-    if (!S_ISSOCK(info.st_mode) || info.st_dev != placed.Device || info.st_ino != placed.Inode)
-        return;
-    ::unlink(native.constData());
+// Where the file system takes no rename flags, the socket is bound at the path
+// itself. A bind fails on any existing path, so it replaces nothing, and a
+// stale socket file of the user's stays: `reason` says what to do about it.
+// The socket's own mode, set before the bind, is the file's from the start.
+int ListenInPlace(const QByteArray& target, FileIdentity* placed, QString* reason) {
+    sockaddr_un address{};
+    if (!FillAddress(target, &address)) {
+        *reason = QStringLiteral("the path is too long");
+        return -1;
+    }
+    for (int round = 0; round < 4; ++round) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            *reason = ErrnoText();
+            return -1;
+        }
+        if (::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+            struct stat info {};
+            if (::lstat(target.constData(), &info) == 0 && ::listen(fd, kBacklog) == 0) {
+                *placed = IdentityOf(info);
+                return fd;
+            }
+            *reason = ErrnoText();
+            RemoveIfOurs(target, IdentityOf(info));
+            ::close(fd);
+            return -1;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EADDRINUSE) {
+            *reason = QString::fromLocal8Bit(std::strerror(error));
+            return -1;
+        }
+        switch (LookAt(target, reason)) {
+            case Occupant::Nothing:
+                continue;  // it went meanwhile
+            case Occupant::Other:
+                return -1;
+            case Occupant::OwnStaleSocket:
+                *reason = StaleSocketStays(target);
+                return -1;
+        }
+    }
+    *reason = QStringLiteral("the path keeps changing; it is left untouched");
+    return -1;
 }
+
+// A listening socket file made at `path`: moved into place where the file
+// system can do so without replacing anything, else bound there.
+int ListenAt(const QString& path, FileIdentity* placed, QString* reason) {
+    const QByteArray target = QFile::encodeName(path);
+    bool flagsRefused = false;
+    const int fd = ListenBeside(target, placed, reason, &flagsRefused);
+    if (fd >= 0 || !flagsRefused) return fd;
+    reason->clear();
+    return ListenInPlace(target, placed, reason);
+}
+
+// The socket files that this process has placed and not removed yet. Every
+// socket removes its own when it stops listening; whatever ends the process
+// through exit() before that (Qt does so when the display connection breaks)
+// still runs the list's exit handler, which removes what is left by the same
+// rule. A process forked from this one removes nothing when it exits. The list
+// itself is never destroyed, so a socket that goes after the exit handler
+// still finds it.
+class PlacedFiles {
+public:
+    static PlacedFiles& Get() {
+        static PlacedFiles* const files = [] {
+            auto* made = new PlacedFiles;
+            std::atexit([] { Get().RemoveAll(); });
+            return made;
+        }();
+        return *files;
+    }
+
+    void Add(const IPCSocket* socket, const QByteArray& path, const FileIdentity& identity) {
+        entries_.push_back({socket, path, identity});
+    }
+    void Remove(const IPCSocket* socket) {
+        for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+            if (entry->Socket != socket) continue;
+            RemoveIfOurs(entry->Path, entry->Identity);
+            entries_.erase(entry);
+            return;
+        }
+    }
+
+private:
+    PlacedFiles() = default;
+
+    void RemoveAll() {
+        if (::getpid() != owner_) return;
+        for (const Entry& entry : entries_) RemoveIfOurs(entry.Path, entry.Identity);
+        entries_.clear();
+    }
+
+    struct Entry {
+        const IPCSocket* Socket;
+        QByteArray Path;
+        FileIdentity Identity;
+    };
+    const pid_t owner_ = ::getpid();
+    std::vector<Entry> entries_;
+};
 }  // namespace
 
 IPCSocket::IPCSocket(QWidget* parent)
@@ -235,6 +373,7 @@ void IPCSocket::Listen() {
     listenFd_ = fd;
     listeningPath_ = path;
     placed_ = placed;
+    PlacedFiles::Get().Add(this, QFile::encodeName(path), placed);
     acceptDeferred_ = false;
     acceptNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(acceptNotifier_, &QSocketNotifier::activated, EventScope(), [this] { AcceptPeers(); });
@@ -264,7 +403,7 @@ void IPCSocket::StopListening() {
     ::close(listenFd_);
     listenFd_ = -1;
     acceptDeferred_ = false;
-    RemoveIfOurs(listeningPath_, placed_);
+    PlacedFiles::Get().Remove(this);
     listeningPath_.clear();
 }
 

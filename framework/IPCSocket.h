@@ -28,7 +28,11 @@ struct FileIdentity {
 // else there (a file, another program's socket, another user's socket) is
 // left untouched and Listen logs one warning (Logging.h). The new file is
 // exchanged in, never placed after removing the old one by name, so two
-// programs starting at once never remove each other's socket file.
+// programs starting at once never remove each other's socket file. Where the
+// file system cannot rename without replacing (NFS, CIFS, most FUSE file
+// systems), the socket is bound at the path itself, which fails on any file
+// there: a stale socket file of the user's then stays too, and the warning
+// names it and what to do.
 //
 // One peer is served at a time. A second peer that connects while the first
 // one is still connected is closed at once, unread; when the first one has
@@ -36,8 +40,10 @@ struct FileIdentity {
 // first (its data, then Error) and the second one is served. Disconnect ends
 // the session and goes on listening; Close, or destroying the socket, ends the
 // listening too and removes the socket file, but only while the path still
-// names the file that Listen placed there. Events run on the thread of the
-// event loop, never nested inside one another.
+// names the file that Listen placed there. The same removal runs when the
+// process ends through exit() with the socket still listening (Qt ends it so
+// when its display connection breaks). Events run on the thread of the event
+// loop, never nested inside one another.
 class IPCSocket : public QObject, public Control {
     Q_OBJECT
 public:

@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake make pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth bindfs strace
           fonts-dejavu-core fonts-dejavu-extra)
 for group in "$@"; do
     case "$group" in

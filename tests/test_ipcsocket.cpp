@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 
+#include "ChildProcess.h"
 #include "CoreTestSupport.h"
 #include "IPCSocket.h"
 #include "TestSeams.h"
@@ -153,4 +158,38 @@ TEST(IPCSocket, HiddenStandInGoesWithTheSocket) {
     delete socket;
     EXPECT_TRUE(standIn.isNull());
 }
+// The process ends through exit() while the socket listens, as Qt ends it when
+// its display connection breaks: the socket file goes all the same. A process
+// forked from it that exits first leaves the file to its parent. In a child
+// with a /tmp of its own.
+TEST(IPCSocketExit, ExitTakesTheSocketFileAlongInItsOwnProcessOnly) {
+    const QString path = QStringLiteral("/tmp/remote");
+    if (ChildProcess::Role() == QLatin1String("exit")) {
+        TestSeams::Current().SetSocketPath(path);
+        // Never destroyed, and reachable to the leak checker: exit() comes first.
+        static auto* const socket = new IPCSocket;
+        socket->Path = path;
+        socket->Listen();
+        if (socket->ListeningPath() != path) std::exit(2);
+        const pid_t forked = ::fork();
+        if (forked == 0) std::exit(0);
+        int status = 0;
+        if (forked < 0 || ::waitpid(forked, &status, 0) != forked) std::exit(2);
+        std::printf("after the forked process's exit: %s\n",
+                    QFileInfo::exists(path) ? "there" : "gone");
+        std::fflush(stdout);
+        std::exit(3);
+    }
+    const QString why = ChildProcess::WhyNotIsolated();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    ChildProcess child;
+    const QString failed = child.StartThisTest(QStringLiteral("exit"));
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(child.WaitForExit()) << child.Describe().toStdString();
+    ASSERT_EQ(child.ExitCode(), 3) << child.Describe().toStdString();
+    EXPECT_TRUE(child.Output().contains("after the forked process's exit: there"))
+        << child.Describe().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(child.HostPath(path))) << child.Describe().toStdString();
+}
+
 }  // namespace

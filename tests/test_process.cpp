@@ -17,6 +17,7 @@
 #include <QLocalSocket>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTest>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -125,6 +126,35 @@ ino_t InodeOf(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
+// What is at the socket path and beside it (a folder of a move left behind).
+QStringList EntriesAtThePath(const QString& socket) {
+    QDir tmp = QFileInfo(socket).dir();
+    tmp.setFilter(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::CaseSensitive);
+    return tmp.entryList({QFileInfo(socket).fileName() + u'*'});
+}
+
+// Where the test reaches a path of the child's /tmp through the mounts of the
+// child's own namespace (a socket bound on a file system mounted there answers
+// only through that mount).
+QString ThroughNamespaceOf(pid_t pid, const QString& childPath) {
+    return QStringLiteral("/proc/%1/root%2").arg(pid).arg(childPath);
+}
+
+// Shell lines that mount a FUSE pass-through file system (bindfs) over the
+// child's /tmp, its pid in /tmp/bindfs.pid. Like NFS and CIFS, it takes
+// renames without flags only. The shell ends with 77 when it cannot be
+// mounted here (bindfs's words in /tmp/bindfs.log).
+QString MountPassThroughOverTmp(const QString& bindfs) {
+    return QStringLiteral(
+               "%1 -f /tmp /tmp 2>/tmp/bindfs.log &\n"
+               "echo $! >/tmp/bindfs.pid\n"
+               "until grep -q ' /tmp fuse' /proc/self/mounts; do\n"
+               "    kill -0 $! 2>/dev/null || exit 77\n"
+               "    sleep 0.01\n"
+               "done\n")
+        .arg(bindfs);
+}
+
 // In the child of a launcher test: what a launcher does before it starts the
 // program. Arguments: "ignore=<signal>" (as nohup or a shell's background job
 // does), "stderr-reader-gone" (standard error a pipe whose reader has closed),
@@ -150,16 +180,17 @@ void Launch(const QStringList& arguments) {
     std::perror("execv");
 }
 
-// The program as a shell in the child started it, with its pid in a file:
-// killed at the end of the test should it still run (the harness ends only
-// the shell).
+// The program (or another one, `executable`) as a shell in the child started
+// it, with its pid in a file: killed at the end of the test should it still run
+// (the harness ends only the shell).
 class ProgramByPidFile {
 public:
-    explicit ProgramByPidFile(QString file) : file_(std::move(file)) {}
+    explicit ProgramByPidFile(QString file, QString executable = kProgram)
+        : file_(std::move(file)), executable_(std::move(executable)) {}
     ~ProgramByPidFile() {
         const pid_t pid = Pid();
         const QByteArray command = ReadBytes(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (pid > 0 && command.startsWith(QFile::encodeName(kProgram))) ::kill(pid, SIGKILL);
+        if (pid > 0 && command.startsWith(QFile::encodeName(executable_))) ::kill(pid, SIGKILL);
     }
     ProgramByPidFile(const ProgramByPidFile&) = delete;
     ProgramByPidFile& operator=(const ProgramByPidFile&) = delete;
@@ -167,6 +198,7 @@ public:
 
 private:
     QString file_;
+    QString executable_;
 };
 
 class RealProgram : public ::testing::Test {
@@ -207,13 +239,25 @@ protected:
         });
     }
 
-    // A controller on the program's socket; the program takes it when it
-    // next runs its event loop.
-    std::unique_ptr<QLocalSocket> Connect() {
+    // A controller on the program's socket (or at `path`, where the test
+    // reaches it otherwise); the program takes it when it next runs its event
+    // loop.
+    std::unique_ptr<QLocalSocket> Connect(const QString& path = {}) {
         auto controller = std::make_unique<QLocalSocket>();
-        controller->connectToServer(socket_);
+        controller->connectToServer(path.isEmpty() ? socket_ : path);
         EXPECT_TRUE(controller->waitForConnected(5000)) << controller->errorString().toStdString();
         return controller;
+    }
+
+    // A controller at `path` is served: while it stays connected, a second
+    // one is closed at once (only a program that took the first one does so).
+    void ExpectServed(const QString& path) {
+        auto controller = Connect(path);
+        QLocalSocket second;
+        second.connectToServer(path);
+        ASSERT_TRUE(second.waitForConnected(5000)) << second.errorString().toStdString();
+        EXPECT_TRUE(second.waitForDisconnected(5000)) << "a second controller is refused";
+        EXPECT_EQ(controller->state(), QLocalSocket::ConnectedState);
     }
 
     void ExpectQuitCleanly() {
@@ -532,13 +576,199 @@ TEST_F(RealProgram, TwoStartsOverAStaleSocketFile) {
     ASSERT_TRUE(second.waitForConnected(5000));
     EXPECT_TRUE(second.waitForDisconnected(5000)) << "a second controller is refused";
     controller.reset();
-    // Nothing is left beside the path.
-    QDir tmp = QFileInfo(socket_).dir();
-    tmp.setFilter(QDir::AllEntries | QDir::System | QDir::CaseSensitive);
-    EXPECT_EQ(tmp.entryList({QStringLiteral("testing*")}), QStringList({"testing"}));
+    EXPECT_EQ(EntriesAtThePath(socket_), QStringList({"testing"}))
+        << "nothing is left beside the path";
     ::kill(held, SIGTERM);
     ::kill(first, SIGTERM);
     ASSERT_TRUE(child_->WaitForExit(20000)) << child_->Describe().toStdString();
     EXPECT_FALSE(QFile::exists(socket_));
+}
+
+// The X server goes away while the program runs (a logout, a dropped X
+// forwarding): Qt says so and ends the process with exit(1). The socket file
+// goes with it, as at any other end, and only while the path still names it.
+TEST_F(RealProgram, LostDisplayTakesTheSocketFileAlong) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "needs Xvfb for a display that can be ended";
+    const QString plugin =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
+    if (!QFile::exists(plugin))
+        GTEST_SKIP() << "no X11 platform plugin at " << plugin.toStdString();
+    const struct {
+        const char* name;
+        bool pathTaken;  // someone else's file took the path meanwhile
+    } cases[] = {{"its own socket file goes", false}, {"a file that took the path stays", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewChild();
+        // The X server runs in the child's /tmp and names its display once it
+        // takes clients; the program starts on it as in a desktop session.
+        const QString script =
+            QStringLiteral(
+                "mkfifo /tmp/display || exit 1\n"
+                "%1 -displayfd 3 -nolisten tcp 3>/tmp/display 2>/tmp/xvfb.log &\n"
+                "echo $! >/tmp/xvfb.pid\n"
+                "read display </tmp/display && [ -n \"$display\" ] || exit 77\n"
+                "unset QT_QPA_PLATFORM WAYLAND_DISPLAY\n"
+                "export DISPLAY=:$display\n"
+                // What Qt's X11 platform leaves of D-Bus and fontconfig at
+                // every end, a sanitizer build's LeakSanitizer would report.
+                "printf 'leak:libdbus-1.so\\nleak:libfontconfig.so\\n' >/tmp/lsan.supp\n"
+                "export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=/tmp/lsan.supp\n"
+                "exec %2\n")
+                .arg(xvfb, kProgram);
+        const ProgramByPidFile display(child_->HostPath(QStringLiteral("/tmp/xvfb.pid")), xvfb);
+        const QString failed =
+            child_->Start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        const bool up = child_->WaitUntil([this] {
+            return RunsTheProgram(child_->Pid()) && IsSocket(socket_) && Listens(child_->Pid());
+        });
+        if (!up && child_->ExitCode() == 77) {
+            GTEST_SKIP()
+                << "Xvfb did not start here: "
+                << ReadBytes(child_->HostPath(QStringLiteral("/tmp/xvfb.log"))).toStdString();
+        }
+        ASSERT_TRUE(up) << child_->Describe().toStdString();
+
+        // A controller comes and goes.
+        ExpectServed(socket_);
+        if (c.pathTaken) {
+            ASSERT_TRUE(QFile::remove(socket_));
+            WriteBytes(socket_, "someone else's file\n");
+        }
+        ASSERT_GT(display.Pid(), 0);
+        ASSERT_EQ(::kill(display.Pid(), SIGTERM), 0);
+        ASSERT_TRUE(child_->WaitForExit()) << child_->Describe().toStdString();
+        EXPECT_TRUE(child_->Output().contains("The X11 connection broke"))
+            << child_->Describe().toStdString();
+        EXPECT_EQ(child_->ExitCode(), 1) << child_->Describe().toStdString();
+        if (c.pathTaken)
+            EXPECT_EQ(ReadBytes(socket_), QByteArray("someone else's file\n"));
+        else
+            EXPECT_FALSE(QFile::exists(socket_));
+        EXPECT_EQ(EntriesAtThePath(socket_).size(), c.pathTaken ? 1 : 0);
+    }
+}
+
+// On a /tmp that takes renames without flags only (here a FUSE pass-through
+// over the child's /tmp), the program binds its socket at the path itself.
+// Started while it listens there, a second program finds it listening and
+// leaves its socket file alone; so does its end. The first is served, between
+// controllers too, and its end removes its socket file.
+TEST_F(RealProgram, ListensWhereTheFileSystemTakesNoRenameFlags) {
+    const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+    if (bindfs.isEmpty()) GTEST_SKIP() << "needs bindfs for a FUSE file system";
+    NewChild();
+    const QString script = MountPassThroughOverTmp(bindfs) +
+                           QStringLiteral(
+                               "/bin/sh -c 'echo $$ >/tmp/first.pid; exec %1' 2>/tmp/first.log &\n"
+                               "until [ -S /tmp/testing ]; do sleep 0.01; done\n"
+                               "exec %1\n")
+                               .arg(kProgram);
+    const ProgramByPidFile mount(child_->HostPath(QStringLiteral("/tmp/bindfs.pid")), bindfs);
+    const ProgramByPidFile first(child_->HostPath(QStringLiteral("/tmp/first.pid")));
+    const QString failed = child_->Start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const bool secondTried = child_->WaitUntil(
+        [this] { return child_->Output().contains("not listening on /tmp/testing"); });
+    if (!secondTried && child_->ExitCode() == 77) {
+        GTEST_SKIP()
+            << "bindfs cannot mount here: "
+            << ReadBytes(child_->HostPath(QStringLiteral("/tmp/bindfs.log"))).toStdString();
+    }
+    ASSERT_TRUE(secondTried) << child_->Describe().toStdString();
+    EXPECT_FALSE(child_->Output().contains("Invalid argument")) << child_->Describe().toStdString();
+    const QString firstLog = child_->HostPath(QStringLiteral("/tmp/first.log"));
+    ASSERT_TRUE(child_->WaitUntil([&] { return Listens(first.Pid()); }))
+        << ReadBytes(firstLog).toStdString();
+    EXPECT_FALSE(Listens(child_->Pid()));
+    EXPECT_FALSE(ReadBytes(firstLog).contains("not listening"))
+        << ReadBytes(firstLog).toStdString();
+
+    struct stat placed {};
+    ASSERT_EQ(::lstat(QFile::encodeName(socket_).constData(), &placed), 0);
+    EXPECT_TRUE(S_ISSOCK(placed.st_mode));
+    EXPECT_EQ(placed.st_mode & 0777, 0600u) << "the socket file is the user's alone";
+    EXPECT_EQ(EntriesAtThePath(socket_), QStringList({"testing"}))
+        << "nothing is left beside the path";
+    const QString reach = ThroughNamespaceOf(first.Pid(), kSocketPath);
+    ExpectServed(reach);
+    ExpectServed(reach);  // after the first controller has gone
+
+    // The second one's end leaves the first one's socket file.
+    ASSERT_TRUE(child_->Signal(SIGTERM));
+    ExpectQuitCleanly();
+    EXPECT_EQ(InodeOf(socket_), placed.st_ino);
+    ExpectServed(reach);
+    ASSERT_EQ(::kill(first.Pid(), SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(socket_); }, 10000))
+        << ReadBytes(firstLog).toStdString();
+    EXPECT_TRUE(EntriesAtThePath(socket_).isEmpty());
+}
+
+// A stale socket file of the user's is at the path, and the file system cannot
+// exchange it out: it takes no rename flags at all (a FUSE pass-through), or
+// refuses the exchange (injected with strace, for file systems that take only
+// the no-replace flag). The file stays, and the program says what to do.
+TEST_F(RealProgram, AStaleSocketFileThatCannotBeExchangedStaysAndIsNamed) {
+    const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    const QString start = QStringLiteral("echo $$ >/tmp/program.pid; exec %1\n").arg(kProgram);
+    const struct {
+        const char* name;
+        QString needs;  // what the case runs, empty when missing
+        QString script;
+    } cases[] = {
+        {"no rename flags (bindfs)", bindfs, MountPassThroughOverTmp(bindfs) + start},
+        {"no exchange (strace)", strace,
+         QStringLiteral(
+             // LeakSanitizer (a sanitizer build) cannot run under a tracer.
+             "ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0 exec %1 -qq -o /dev/null "
+             "-e trace=renameat2 -e inject=renameat2:error=EINVAL:when=2 /bin/sh -c '%2'\n")
+             .arg(strace, start)},
+    };
+    QStringList skipped;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs.isEmpty()) {
+            skipped << QStringLiteral("%1: its tool is missing").arg(QLatin1String(c.name));
+            continue;
+        }
+        NewChild();
+        LeaveStaleSocketFile(socket_);
+        const ino_t stale = InodeOf(socket_);
+        const ProgramByPidFile mount(child_->HostPath(QStringLiteral("/tmp/bindfs.pid")), bindfs);
+        const ProgramByPidFile program(child_->HostPath(QStringLiteral("/tmp/program.pid")));
+        const QString failed =
+            child_->Start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script});
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        const bool said = child_->WaitUntil(
+            [this] { return child_->Output().contains("not listening on /tmp/testing"); });
+        if (!said && child_->ExitCode() == 77) {
+            skipped << QStringLiteral("%1: cannot mount here: %2")
+                           .arg(QLatin1String(c.name),
+                                QString::fromLocal8Bit(ReadBytes(
+                                    child_->HostPath(QStringLiteral("/tmp/bindfs.log")))));
+            continue;
+        }
+        ASSERT_TRUE(said) << child_->Describe().toStdString();
+        EXPECT_TRUE(child_->Output().contains(
+            "Veltrane: not listening on /tmp/testing: a socket file of yours is there that "
+            "nobody listens on, and this file system cannot replace it safely; if no other "
+            "Veltrane is running, remove /tmp/testing and start Veltrane again\n"))
+            << child_->Describe().toStdString();
+        EXPECT_EQ(InodeOf(socket_), stale);
+        EXPECT_EQ(EntriesAtThePath(socket_), QStringList({"testing"}));
+        // It runs on without remote control, and its end leaves the file.
+        ASSERT_TRUE(child_->WaitUntil([&] {
+            return program.Pid() > 0 && InSignalSet(program.Pid(), "SigCgt", SIGTERM);
+        })) << child_->Describe().toStdString();
+        EXPECT_FALSE(Listens(program.Pid()));
+        ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+        ExpectQuitCleanly();
+        EXPECT_EQ(InodeOf(socket_), stale);
+    }
+    if (!skipped.isEmpty()) GTEST_SKIP() << skipped.join(QStringLiteral("; ")).toStdString();
 }
 }  // namespace
