@@ -283,6 +283,22 @@ protected:
         return bytes;
     }
 
+    // Runs the running test again in `child`, in `role`, and takes its
+    // outcome as this test's: a child that skipped skips it (the caller
+    // returns when IsSkipped()), one that failed fails it. What the child
+    // wrote goes to `output`.
+    static void RunInChild(ChildProcess& child, const QString& role, const QStringList& arguments,
+                           const ChildProcess::Options& options, std::string* output) {
+        const QString failed = child.StartThisTest(role, arguments, options);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
+        *output = child.Output().toStdString();
+        ASSERT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
+        if (output->find("[  SKIPPED ]") != std::string::npos)
+            GTEST_SKIP() << "skipped in the child:\n" << *output;
+        EXPECT_NE(output->find("[  PASSED  ] 1 test"), std::string::npos) << *output;
+    }
+
     // Permission cases need a process that permissions bind. A privileged one
     // (root) runs the calling test again in a child without the capabilities
     // that override permissions, and takes the child's outcome as its own;
@@ -1099,14 +1115,9 @@ TEST_F(ConfigFileTest, AFailedInPlaceSaveKeepsTheOldFile) {
         ChildProcess::Options options;
         options.dropFileCapabilities = true;
         if (c.fileSizeLimit != 0) options.fileSizeLimit = c.fileSizeLimit;
-        const QString failed = child.StartThisTest(kRole, {QString::number(i)}, options);
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-        ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
-        const std::string output = child.Output().toStdString();
-        ASSERT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
-        if (output.find("[  SKIPPED ]") != std::string::npos)
-            GTEST_SKIP() << "skipped as an unprivileged process:\n" << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunInChild(child, kRole, {QString::number(i)}, options, &output));
+        if (IsSkipped()) return;
         const QStringList messages = QString::fromStdString(output).split(u'\n').filter(
             QRegularExpression(QStringLiteral("^message: ")));
         if (c.why)
@@ -1259,12 +1270,9 @@ TEST_F(ConfigFileTest, AUsersSaveKeepsWhatTheFileIs) {
 
     ChildProcess::Options options;
     options.user = kOwner;
-    const QString failed = child.StartThisTest(kRole, paths, options);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
-    const std::string output = child.Output().toStdString();
-    ASSERT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(RunInChild(child, kRole, paths, options, &output));
+    if (IsSkipped()) return;
     EXPECT_EQ(output.find("message: "), std::string::npos) << output;
 
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -1350,12 +1358,9 @@ TEST_F(ConfigFileTest, AFileThatCannotBeRenamedOverIsSavedInPlace) {
     WriteBytes(files + "/bound.cfg", "under the mount\n");
     const ino_t inode = Inode(files + "/source.cfg");
 
-    const QString failed = child.StartThisTest(kRole);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
-    ASSERT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
-    const std::string output = child.Output().toStdString();
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(RunInChild(child, kRole, {}, {}, &output));
+    if (IsSkipped()) return;
     EXPECT_EQ(ReadBytes(files + "/source.cfg"), saved);
     EXPECT_EQ(Inode(files + "/source.cfg"), inode);
     EXPECT_EQ(ReadBytes(files + "/bound.cfg"), "under the mount\n");
@@ -1412,14 +1417,8 @@ TEST_F(ConfigFileTest, AWriteOnlyFileWithoutFallocateIsSavedInPlace) {
 
     ChildProcess::Options options;
     options.dropFileCapabilities = true;
-    const QString failed = child.StartThisTest(kRole, {}, options);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
-    const std::string output = child.Output().toStdString();
-    ASSERT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
-    if (output.find("[  SKIPPED ]") != std::string::npos)
-        GTEST_SKIP() << "skipped in the child:\n" << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    std::string output;
+    RunInChild(child, kRole, {}, options, &output);
 }
 
 TEST_F(ConfigFileTest, CancelledDialogs) {
