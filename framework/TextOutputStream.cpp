@@ -2,51 +2,43 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <utility>
 
 namespace {
-constexpr qsizetype kChunkBytes = qsizetype{64} * 1024;
+// The temporary file's name: a short fixed prefix and a random part, so that it
+// fits in a folder whatever the length of the file's own name.
+constexpr char kReplacementPrefix[] = ".veltrane-save-";
+constexpr int kRandomLetters = 8;
+constexpr int kNameAttempts = 100;
 
 QString NotARegularFile() {
     return QCoreApplication::translate("TextOutputStream", "not a regular file");
 }
 
-bool MayWrite(const QString& path, int mode) {
-    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+QString Reason(int code) {
+    // A failure that left no code is still an input or output error.
+    return qt_error_string(code != 0 ? code : EIO);
 }
 
-// An existing regular file that this process may write, in a folder where it
-// may not create files (both as the effective user, as the save will run).
-bool OnlyWritableInPlace(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) return false;
-    const QString target = info.canonicalFilePath();  // a save writes through links
-    if (target.isEmpty() || !MayWrite(target, W_OK)) return false;
-    return !MayWrite(QFileInfo(target).absolutePath(), W_OK | X_OK);
+QByteArray RandomName() {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray name(kReplacementPrefix);
+    for (int i = 0; i < kRandomLetters; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    return name;
 }
 
-// Opens the old file for writing in place without cutting it, and only when
-// it still is a regular file; -1 with errno set otherwise. It is opened for
-// reading too where that is allowed, so that its bytes can be put back.
-int OpenInPlace(const QByteArray& path) {
-    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = ::open(path.constData(), O_RDWR | kFlags);
-    if (fd < 0 && errno == EACCES) fd = ::open(path.constData(), O_WRONLY | kFlags);
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        errno = 0;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 bool WriteAllAt(int fd, const QByteArray& bytes) {
@@ -76,6 +68,26 @@ bool ReadAllAt(int fd, QByteArray& bytes) {
     return true;
 }
 
+// Takes room on the disk for a file of `newSize` bytes; 0, or the error.
+int Reserve(int fd, off_t oldSize, off_t newSize) {
+    const int reserved = ::posix_fallocate(fd, 0, newSize);
+    if (reserved != EBADF || (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY) return reserved;
+    // On a file system without fallocate the C library takes the room by
+    // reading the file first, which a file open only for writing refuses:
+    // the room past the old end is then taken by writing zeros there (the
+    // text goes over them), and the old bytes hold their own.
+    const QByteArray zeros(qsizetype{64} * 1024, '\0');
+    for (off_t at = oldSize; at < newSize;) {
+        const ssize_t written =
+            ::pwrite(fd, zeros.constData(),
+                     static_cast<size_t>(std::min<off_t>(zeros.size(), newSize - at)), at);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return written == 0 ? EIO : errno;
+        at += written;
+    }
+    return 0;
+}
+
 // Cuts the file back to `size` when it grew.
 void RestoreSize(int fd, off_t size) {
     struct stat info {};
@@ -91,70 +103,159 @@ std::unique_ptr<TextOutputStream> TextOutputStream::Create(const FolderItem& fil
     if (file.IsNil()) return fail(QCoreApplication::translate("TextOutputStream", "no file given"));
     // A named pipe or a device is no file to save into, and renaming over it
     // would replace it: whatever is not a regular file is left alone.
-    const QByteArray path = QFile::encodeName(file.NativePath());
+    QByteArray path = QFile::encodeName(file.NativePath());
     struct stat info {};
-    if (::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        return fail(NotARegularFile());
+    const bool exists = ::stat(path.constData(), &info) == 0;
+    if (!exists && errno != ENOENT) return fail(Reason(errno));
+    if (exists && !S_ISREG(info.st_mode)) return fail(NotARegularFile());
+    if (exists) {
+        // A save writes through symbolic links: the file they name is replaced.
+        char real[PATH_MAX];
+        if (!::realpath(path.constData(), real)) return fail(Reason(errno));
+        path = real;
+    }
 
-    std::unique_ptr<TextOutputStream> stream(new TextOutputStream(file.NativePath()));
-    // The temporary file needs a new entry in the folder; a file the user may
-    // write in a folder that takes no new files is written in place instead.
-    if (OnlyWritableInPlace(file.NativePath())) {
-        stream->inPlaceFd_ = OpenInPlace(path);
-        if (stream->inPlaceFd_ < 0)
-            return fail(errno != 0 ? qt_error_string(errno) : NotARegularFile());
+    std::unique_ptr<TextOutputStream> stream(new TextOutputStream());
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : path.left(slash > 0 ? slash : 1);
+    stream->name_ = path.mid(slash + 1);
+    if (stream->name_.isEmpty()) return fail(Reason(EISDIR));
+    // Everything from here on works in this folder, whatever becomes of its path.
+    stream->folderFd_ = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (stream->folderFd_ < 0 && errno == EACCES)
+        stream->folderFd_ = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (stream->folderFd_ < 0) return fail(Reason(errno));
+
+    if (!exists) {
+        // A new file gets what any new file in the folder gets (the umask, the
+        // folder's default ACL).
+        if (!stream->MakeReplacement(0666)) return fail(stream->error_);
         return stream;
     }
-    // Unbuffered, with a buffer of our own: QFileDevice's buffer can lose a
-    // short write (a full disk, a file size limit) and commit a cut-off file.
-    if (!stream->file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return fail(stream->file_.errorString());
+    struct stat old {};
+    if (::fstatat(stream->folderFd_, stream->name_.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(Reason(errno));
+    if (!S_ISREG(old.st_mode)) return fail(NotARegularFile());
+    if (::faccessat(stream->folderFd_, stream->name_.constData(), W_OK, AT_EACCESS) != 0)
+        return fail(Reason(errno));
+    stream->old_ = old;
+    stream->identity_ = FileIdentity::OfPath(path);
+    // A new file takes the old one's place only when it can be all that the
+    // old one is; the temporary file is private to this process until then.
+    const bool replace = old.st_nlink == 1 && stream->identity_ && stream->MakeReplacement(0600) &&
+                         stream->identity_->GiveTo(stream->replacementFd_);
+    if (!replace) {
+        stream->DropReplacement();
+        if (!stream->OpenInPlace()) return fail(stream->error_);
+    }
     return stream;
 }
 
-TextOutputStream::TextOutputStream(const QString& path) : file_(path) {}
-
 TextOutputStream::~TextOutputStream() {
-    if (inPlaceFd_ >= 0)
-        ::close(inPlaceFd_);
-    else if (!closed_)
-        file_.cancelWriting();
+    DropReplacement();
+    if (inPlaceFd_ >= 0) ::close(inPlaceFd_);
+    if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+bool TextOutputStream::Fail(int code) {
+    error_ = Reason(code);
+    return false;
+}
+
+bool TextOutputStream::MakeReplacement(mode_t mode) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const QByteArray name = RandomName();
+        const int fd = ::openat(folderFd_, name.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            replacementFd_ = fd;
+            replacementName_ = name;
+            return true;
+        }
+        if (errno != EEXIST) return Fail(errno);
+    }
+    return Fail(EEXIST);
+}
+
+void TextOutputStream::DropReplacement() {
+    if (replacementFd_ < 0) return;
+    ::unlinkat(folderFd_, replacementName_.constData(), 0);
+    ::close(std::exchange(replacementFd_, -1));
+    replacementName_.clear();
+}
+
+bool TextOutputStream::OpenInPlace() {
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+    // For reading too where that is allowed, so that the old bytes can be put back.
+    int fd = ::openat(folderFd_, name_.constData(), O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES) fd = ::openat(folderFd_, name_.constData(), O_WRONLY | kFlags);
+    if (fd < 0) return Fail(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !SameFile(info, *old_)) {
+        ::close(fd);
+        error_ = S_ISREG(info.st_mode) ? QCoreApplication::translate(
+                                             "TextOutputStream", "the file was replaced meanwhile")
+                                       : NotARegularFile();
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    inPlaceFd_ = fd;
+    error_.clear();  // why no temporary file could be made no longer matters
+    return true;
 }
 
 bool TextOutputStream::WriteLine(const QString& text) {
-    if (closed_ || !error_.isEmpty()) return false;
-    pending_ += text.toUtf8();
-    pending_ += '\n';
-    // In place, nothing is written before the whole text is known.
-    return inPlaceFd_ >= 0 || pending_.size() < kChunkBytes || Flush();
+    if (closed_) return false;
+    text_ += text.toUtf8();
+    text_ += '\n';
+    return true;
 }
 
-bool TextOutputStream::Flush() {
-    qsizetype done = 0;
-    while (done < pending_.size()) {
-        const qint64 written = file_.write(pending_.constData() + done, pending_.size() - done);
-        if (written <= 0) {
-            error_ = file_.errorString();
-            file_.cancelWriting();
-            pending_.clear();
-            return false;
-        }
-        done += written;
+bool TextOutputStream::Replace() {
+    const int fd = replacementFd_;
+    if (!WriteAllAt(fd, text_)) {
+        const int code = errno;
+        DropReplacement();
+        return Fail(code);
     }
-    pending_.clear();
-    return true;
+    // Writing may have taken a set-group-ID bit away again; the file must
+    // still be all that the old one is when it takes its place.
+    const bool same = !old_ || identity_->GiveTo(fd);
+    if (same && ::fsync(fd) != 0) {
+        const int code = errno;
+        DropReplacement();
+        return Fail(code);
+    }
+    if (same &&
+        ::renameat(folderFd_, replacementName_.constData(), folderFd_, name_.constData()) == 0) {
+        ::close(std::exchange(replacementFd_, -1));
+        replacementName_.clear();
+        return true;
+    }
+    const int code = errno;
+    DropReplacement();
+    // The folder refused the rename (the file is a mount point, say): the
+    // old file is written in place after all.
+    if (!old_) return Fail(code);
+    return OpenInPlace() && WriteInPlace();
 }
 
 bool TextOutputStream::WriteInPlace() {
     const int fd = inPlaceFd_;
-    const QByteArray text = std::exchange(pending_, QByteArray());
+    const QByteArray& text = text_;
     const off_t newSize = text.size();
-    auto fail = [this](int code) {
-        error_ = qt_error_string(code);
-        return false;
+    // Writing, cutting and reserving take the set-user-ID and set-group-ID
+    // bits away from a writer without the privilege to keep them; where this
+    // process may set them (it owns the file), they are given back.
+    auto done = [this, fd](bool written, int code) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && (info.st_mode & 07777) != (old_->st_mode & 07777))
+            ::fchmod(fd, old_->st_mode & 07777);
+        ::close(std::exchange(inPlaceFd_, -1));
+        return written || Fail(code);
     };
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return fail(errno);
+    if (::fstat(fd, &info) != 0) return done(false, errno);
     const off_t oldSize = info.st_size;
 
     // The file-size limit binds every byte written, also those inside the old
@@ -162,13 +263,13 @@ bool TextOutputStream::WriteInPlace() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         static_cast<rlim_t>(newSize) > limit.rlim_cur)
-        return fail(EFBIG);
+        return done(false, EFBIG);
     // Room on the disk for the whole text, before any old byte changes.
     if (newSize > 0) {
-        const int reserved = ::posix_fallocate(fd, 0, newSize);
+        const int reserved = Reserve(fd, oldSize, newSize);
         if (reserved != 0) {
             RestoreSize(fd, oldSize);
-            return fail(reserved);
+            return done(false, reserved);
         }
     }
     // The old bytes that the text covers, to put back should writing fail
@@ -179,25 +280,16 @@ bool TextOutputStream::WriteInPlace() {
     // The old text beyond the new one goes last, once the new one is written.
     if (WriteAllAt(fd, text) && ::fdatasync(fd) == 0 &&
         (oldSize <= newSize || ::ftruncate(fd, newSize) == 0))
-        return true;
+        return done(true, 0);
     const int code = errno;
     if (kept) WriteAllAt(fd, old);
     RestoreSize(fd, oldSize);
-    return fail(code);
+    return done(false, code);
 }
 
 bool TextOutputStream::Close() {
     if (closed_) return error_.isEmpty();
     closed_ = true;
-    if (inPlaceFd_ >= 0) {
-        const bool written = error_.isEmpty() && WriteInPlace();
-        ::close(std::exchange(inPlaceFd_, -1));
-        return written;
-    }
-    if (!error_.isEmpty() || !Flush()) return false;
-    if (!file_.commit()) {
-        error_ = file_.errorString();
-        return false;
-    }
-    return true;
+    if (inPlaceFd_ >= 0) return WriteInPlace();
+    return Replace();
 }

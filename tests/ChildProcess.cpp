@@ -30,7 +30,7 @@ const QString kRoleMarker = QStringLiteral("--child-role=");
 constexpr int kFileCapabilities[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
 
 // The steps before exec, named for the report of a failed start.
-enum Step : int { kNamespace = 1, kPrivateMounts, kSharedRoot, kBindTmp, kLimit, kExec };
+enum Step : int { kNamespace = 1, kPrivateMounts, kSharedRoot, kBindTmp, kLimit, kUser, kExec };
 
 const char* StepName(int step) {
     switch (step) {
@@ -46,6 +46,8 @@ const char* StepName(int step) {
             return "mounting the private /tmp";
         case kLimit:
             return "setting the file-size limit";
+        case kUser:
+            return "becoming the other user";
         default:
             return "exec";
     }
@@ -100,6 +102,16 @@ void DropFileCapabilities() {
     for (const int capability : kFileCapabilities)
         data[capability / 32].inheritable &= ~(1u << (capability % 32));
     ::syscall(SYS_capset, &header, data);
+}
+
+// Gives up root for `user` and the group of the same number, as a login of
+// that user has them.
+void BecomeUser(int reportFd, uid_t user) {
+    const gid_t group = user;
+    if (::syscall(SYS_setgroups, 1, &group) != 0 ||
+        ::syscall(SYS_setresgid, group, group, group) != 0 ||
+        ::syscall(SYS_setresuid, user, user, user) != 0)
+        FailStep(reportFd, kUser);
 }
 
 void StartAsFromAShell() {
@@ -182,6 +194,29 @@ QString ChildProcess::WhyNotIsolated() {
     return reason;
 }
 
+QString ChildProcess::WhyNotAsUser(uid_t user) {
+    QString why = WhyNotIsolated();
+    if (!why.isEmpty()) return why;
+    // Every folder on the way to this program must let the user search it,
+    // and the program must let the user run it.
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    for (QString path = program;; path = QFileInfo(path).path()) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return QStringLiteral("cannot look at %1: %2")
+                .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        const mode_t mayRun = info.st_uid == user   ? S_IXUSR
+                              : info.st_gid == user ? S_IXGRP
+                                                    : S_IXOTH;
+        if (!(info.st_mode & mayRun))
+            return QStringLiteral("user %1 may not run this test program: no %2 permission on %3")
+                .arg(user)
+                .arg(path == program ? QStringLiteral("execute") : QStringLiteral("search"), path);
+        if (path == u'/') break;
+    }
+    return QString();
+}
+
 QString ChildProcess::Start(const QString& program, const QStringList& arguments,
                             const Options& options) {
     if (pid_ > 0) return QStringLiteral("a child was started already");
@@ -209,6 +244,9 @@ QString ChildProcess::Start(const QString& program, const QStringList& arguments
         QDir(tmp_.path()).mkpath(top.mid(5));
     }
     static const bool rootHeldPrivately = RootHeldPrivately();
+    if (options.user && ::chmod(hostTmp.constData(), 01777) != 0)
+        return QStringLiteral("opening the child's /tmp to every user failed: ") +
+               QString::fromLocal8Bit(std::strerror(errno));
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     if (options.fileSizeLimit) limit.rlim_cur = *options.fileSizeLimit;
@@ -232,6 +270,7 @@ QString ChildProcess::Start(const QString& program, const QStringList& arguments
             FailStep(report[1], kLimit);
         // Last: making the mount namespace needs root's full set.
         if (options.dropFileCapabilities) DropFileCapabilities();
+        if (options.user) BecomeUser(report[1], *options.user);
         ::execv(path.constData(), argv.data());
         FailStep(report[1], kExec);
     }

@@ -17,6 +17,10 @@ struct ChildProcessOptions {
     // whatever their permissions, so that permissions bind the child as they
     // bind a user.
     bool dropFileCapabilities = false;
+    // As this user, with the group of the same number and no other groups,
+    // as another local user runs it (no privileges at all). The child's /tmp
+    // is then open to every user and sticky, as /tmp is.
+    std::optional<uid_t> user;
 };
 
 // A child process for what belongs to the process itself (signals, limits,
@@ -38,6 +42,9 @@ public:
     // Empty when children can be started apart from the rest; else the reason
     // (for GTEST_SKIP).
     static QString WhyNotIsolated();
+    // As WhyNotIsolated, and also when `user` cannot run this test program
+    // (a folder on its way that the user may not search).
+    static QString WhyNotAsUser(uid_t user);
 
     // Starts `program`; returns an empty text, or what failed.
     QString Start(const QString& program, const QStringList& arguments,

@@ -4,7 +4,10 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,12 +19,14 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QLocalServer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -30,6 +35,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -76,6 +82,165 @@ bool FilePermissionsHold() {
     return !created;
 }
 
+// --- what a file is besides its bytes ----------------------------------------
+
+// Users for the ownership cases; none needs an account, and each has the group
+// of the same number (as ChildProcess::Options::user gives it).
+constexpr uid_t kOwner = 4242;      // the file's owner
+constexpr uid_t kColleague = 4343;  // whom the owner's ACL lets read it
+constexpr uid_t kStranger = 4444;   // anyone else
+
+// What a save must keep of a file, read here straight from the system.
+struct FileFacts {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;  // the bits of 07777
+    nlink_t links = 0;
+    ino_t inode = 0;
+    std::map<std::string, std::string> attributes;  // every extended attribute, the ACL's too
+};
+
+FileFacts Facts(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    FileFacts facts;
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) return facts;
+    facts.owner = info.st_uid;
+    facts.group = info.st_gid;
+    facts.mode = info.st_mode & 07777;
+    facts.links = info.st_nlink;
+    facts.inode = info.st_ino;
+    std::vector<char> names(65536);
+    const ssize_t size = ::llistxattr(name.constData(), names.data(), names.size());
+    std::vector<char> value(65536);
+    for (ssize_t at = 0; at < size; at += ssize_t(std::strlen(names.data() + at)) + 1) {
+        const ssize_t got =
+            ::lgetxattr(name.constData(), names.data() + at, value.data(), value.size());
+        if (got >= 0) facts.attributes[names.data() + at] = std::string(value.data(), size_t(got));
+    }
+    return facts;
+}
+
+// The file is what it was; `replaced`: a new file took its place (else it was
+// written in place).
+void ExpectKept(const FileFacts& before, const FileFacts& after, bool replaced) {
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(after.group, before.group);
+    EXPECT_EQ(after.mode, before.mode) << std::oct << "0" << after.mode << " was 0" << before.mode;
+    EXPECT_EQ(after.links, before.links);
+    EXPECT_EQ(after.attributes, before.attributes);
+    if (replaced) {
+        EXPECT_NE(after.inode, before.inode) << "written in place, not replaced whole";
+    } else {
+        EXPECT_EQ(after.inode, before.inode) << "replaced, not written in place";
+    }
+}
+
+// An ACL as the kernel keeps it in "system.posix_acl_access" (or "_default"):
+// version 2, then (tag, permissions, id) entries, little-endian, in tag order:
+// the owner, one named user, the owning group, the mask, others. The owner,
+// group (and mask) and others entries take the bits of `mode`.
+QByteArray AclWithUser(mode_t mode, uid_t user, uint16_t userPermissions) {
+    enum : uint16_t {
+        kUserObj = 0x01,
+        kUser = 0x02,
+        kGroupObj = 0x04,
+        kMask = 0x10,
+        kOther = 0x20
+    };
+    constexpr uint32_t kNoId = UINT32_MAX;
+    QByteArray acl;
+    auto put = [&acl](auto value) {
+        const auto little = qToLittleEndian(value);
+        acl.append(reinterpret_cast<const char*>(&little), sizeof little);
+    };
+    auto entry = [&put](uint16_t tag, unsigned permissions, uint32_t id) {
+        put(tag);
+        put(uint16_t(permissions & 7));
+        put(id);
+    };
+    put(uint32_t{2});
+    entry(kUserObj, mode >> 6, kNoId);
+    entry(kUser, userPermissions, user);
+    entry(kGroupObj, mode >> 3, kNoId);
+    entry(kMask, mode >> 3, kNoId);
+    entry(kOther, mode, kNoId);
+    return acl;
+}
+
+bool SetAttribute(const QString& path, const char* name, const QByteArray& value) {
+    return ::lsetxattr(QFile::encodeName(path).constData(), name, value.constData(),
+                       size_t(value.size()), 0) == 0;
+}
+
+// Empty when files in `folder` take user attributes and ACLs; else why not.
+QString WhyNoAttributes(const QString& folder) {
+    const QString probe = folder + "/attribute probe";
+    WriteBytes(probe, "");
+    QString why;
+    if (!SetAttribute(probe, "user.probe", "1"))
+        why = QStringLiteral("the test folder's file system takes no user attributes: ");
+    else if (!SetAttribute(probe, "system.posix_acl_access", AclWithUser(0640, kColleague, 4)))
+        why = QStringLiteral("the test folder's file system takes no ACLs: ");
+    if (!why.isEmpty()) why += QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(probe);
+    return why;
+}
+
+// Makes an old file at `path` that `owner` owns with `group`, with `mode`, an
+// ACL entry that lets the colleague read it (`acl`) or no ACL at all (also in
+// a folder whose default ACL gives one), and a user attribute (`attribute`).
+void MakeFile(const QString& path, uid_t owner, gid_t group, mode_t mode, bool acl,
+              bool attribute) {
+    const QByteArray name = QFile::encodeName(path);
+    WriteBytes(path, "SLIMbus Configuration file\n4\n");
+    ASSERT_EQ(::chown(name.constData(), owner, group), 0) << std::strerror(errno);
+    if (acl)
+        ASSERT_TRUE(SetAttribute(path, "system.posix_acl_access", AclWithUser(mode, kColleague, 4)))
+            << std::strerror(errno);
+    else
+        ::removexattr(name.constData(), "system.posix_acl_access");
+    ASSERT_EQ(::chmod(name.constData(), mode), 0) << std::strerror(errno);
+    if (attribute) {
+        ASSERT_TRUE(SetAttribute(path, "user.project", "bus plan 7"));
+    }
+}
+
+// The error with which `user` (in the group of the same number) fails to open
+// the file for reading or to remove it; 0 when it succeeds. A child process
+// becomes the user for it, so that the file's bits, its ACL and the folder's
+// sticky bit judge it as they judge that user.
+enum class UserAction { Read, Remove };
+int ErrorAsUser(uid_t user, const QString& path, UserAction action) {
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t pid = ::fork();
+    if (pid == 0) {  // system calls only
+        const gid_t group = user;
+        if (::syscall(SYS_setgroups, 1, &group) != 0 ||
+            ::syscall(SYS_setresgid, group, group, group) != 0 ||
+            ::syscall(SYS_setresuid, user, user, user) != 0)
+            ::_exit(255);
+        const int done = action == UserAction::Read ? ::open(name.constData(), O_RDONLY | O_CLOEXEC)
+                                                    : ::unlink(name.constData());
+        ::_exit(done < 0 ? errno : 0);
+    }
+    int status = 0;
+    while (pid > 0 && ::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+}
+
+bool HardLink(const QString& path, const QString& secondName) {
+    return ::link(QFile::encodeName(path).constData(), QFile::encodeName(secondName).constData()) ==
+           0;
+}
+
+// The names in a folder, hidden ones too.
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                  QDir::NoDotAndDotDot);
+}
+
 // --- loading and saving from the main window --------------------------------
 
 // What a failed load or save must leave as it was.
@@ -108,6 +273,31 @@ protected:
     }
 
     Channel& Record(int n) { return *window().ChannelRecord(n); }
+
+    // The bytes that a save of the window gives a new file.
+    QByteArray SavedBytes() {
+        const QString path = Path("new.cfg");
+        EXPECT_TRUE(Save(path));
+        QByteArray bytes = ReadBytes(path);
+        QFile::remove(path);
+        return bytes;
+    }
+
+    // Runs the running test again in `child`, in `role`, and takes its
+    // outcome as this test's: a child that skipped skips it (the caller
+    // returns when IsSkipped()), one that failed fails it. What the child
+    // wrote goes to `output`.
+    static void RunInChild(ChildProcess& child, const QString& role, const QStringList& arguments,
+                           const ChildProcess::Options& options, std::string* output) {
+        const QString failed = child.StartThisTest(role, arguments, options);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
+        *output = child.Output().toStdString();
+        ASSERT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
+        if (output->find("[  SKIPPED ]") != std::string::npos)
+            GTEST_SKIP() << "skipped in the child:\n" << *output;
+        EXPECT_NE(output->find("[  PASSED  ] 1 test"), std::string::npos) << *output;
+    }
 
     // Permission cases need a process that permissions bind. A privileged one
     // (root) runs the calling test again in a child without the capabilities
@@ -925,14 +1115,9 @@ TEST_F(ConfigFileTest, AFailedInPlaceSaveKeepsTheOldFile) {
         ChildProcess::Options options;
         options.dropFileCapabilities = true;
         if (c.fileSizeLimit != 0) options.fileSizeLimit = c.fileSizeLimit;
-        const QString failed = child.StartThisTest(kRole, {QString::number(i)}, options);
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-        ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
-        const std::string output = child.Output().toStdString();
-        ASSERT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
-        if (output.find("[  SKIPPED ]") != std::string::npos)
-            GTEST_SKIP() << "skipped as an unprivileged process:\n" << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        std::string output;
+        ASSERT_NO_FATAL_FAILURE(RunInChild(child, kRole, {QString::number(i)}, options, &output));
+        if (IsSkipped()) return;
         const QStringList messages = QString::fromStdString(output).split(u'\n').filter(
             QRegularExpression(QStringLiteral("^message: ")));
         if (c.why)
@@ -949,6 +1134,291 @@ TEST_F(ConfigFileTest, AFailedInPlaceSaveKeepsTheOldFile) {
                                                                      QFileDevice::ExeOwner);
         }
     }
+}
+
+// An administrator (root) saving over a user's files, as when mending a
+// user's configuration: each stays what it was (the user's, with its bits,
+// its ACL, its attributes and its other names), so its owner and the
+// colleague its ACL names can read it, nobody else can, and its owner can
+// still remove it from the sticky folder. A file that a new one can wholly
+// stand in for is still replaced whole, so a crash never leaves half of it;
+// a file with a second name is written in place.
+TEST_F(ConfigFileTest, ASaveByRootKeepsWhatTheFileIs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give files to other users";
+    const QString why = WhyNoAttributes(dir_.path());
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const QByteArray saved = SavedBytes();
+    // A folder as /tmp is (open to every user, sticky), and in it one whose
+    // default ACL every new file takes.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 01777), 0);
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("inheriting"));
+    ASSERT_TRUE(SetAttribute(Path("inheriting"), "system.posix_acl_default",
+                             AclWithUser(0750, kColleague, 7)));
+
+    const struct {
+        const char* name;
+        const char* file;
+        uid_t owner;
+        mode_t mode;
+        bool acl, attribute, secondName;
+        bool replaced;  // else written in place
+    } cases[] = {
+        {"a user's file with an ACL entry for a colleague and an attribute", "mine.cfg", kOwner,
+         0640, true, true, false, true},
+        {"a user's setgid file", "setgid.cfg", kOwner, 02664, false, false, false, true},
+        {"a user's setgid file with group execute", "setgid-x.cfg", kOwner, 02770, false, true,
+         false, true},
+        {"a user's file with a second name", "linked.cfg", kOwner, 0644, true, true, true, false},
+        {"a user's file without an ACL in a folder with a default ACL", "inheriting/plain.cfg",
+         kOwner, 0640, false, false, false, true},
+        {"root's own file", "root.cfg", 0, 0600, false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(c.file);
+        MakeFile(path, c.owner, c.owner, c.mode, c.acl, c.attribute);
+        const QString second = path + " (second name)";
+        if (c.secondName) {
+            ASSERT_TRUE(HardLink(path, second)) << std::strerror(errno);
+        }
+        const QString folder = QFileInfo(path).path();
+        const QStringList entries = Entries(folder);
+        const FileFacts before = Facts(path);
+
+        RecordedMessages().clear();
+        EXPECT_TRUE(Save(path));
+        EXPECT_TRUE(RecordedMessages().isEmpty()) << RecordedMessages().join('\n').toStdString();
+        EXPECT_EQ(ReadBytes(path), saved);
+        ExpectKept(before, Facts(path), c.replaced);
+        if (c.secondName) {
+            EXPECT_EQ(ReadBytes(second), saved) << "the second name kept the old text";
+        }
+        EXPECT_EQ(Entries(folder), entries);
+        if (c.owner != 0) {
+            EXPECT_EQ(ErrorAsUser(c.owner, path, UserAction::Read), 0)
+                << "its owner cannot read it";
+        }
+    }
+    const QString mine = Path("mine.cfg");
+    EXPECT_EQ(ErrorAsUser(kColleague, mine, UserAction::Read), 0) << "the ACL entry is gone";
+    EXPECT_EQ(ErrorAsUser(kStranger, mine, UserAction::Read), EACCES);
+    EXPECT_EQ(ErrorAsUser(kOwner, mine, UserAction::Remove), 0)
+        << "its owner cannot remove it from the sticky folder";
+}
+
+// A user (no privileges at all, in a child process that runs as that user)
+// saving in a sticky folder as /tmp is: a file that another user shares with
+// everyone (0666), the user's own files with an ACL, attributes, a setgid bit
+// or a second name, one of a group the user is not in, and one whose name is
+// as long as a name may be. Each is saved and stays what it was.
+TEST_F(ConfigFileTest, AUsersSaveKeepsWhatTheFileIs) {
+    const QString kRole = QStringLiteral("save-as-user");
+    if (ChildProcess::Role() == kRole) {
+        ASSERT_EQ(::geteuid(), kOwner);
+        for (const QString& path : ChildProcess::RoleArguments()) {
+            EXPECT_TRUE(Save(path));
+            for (const QString& message : RecordedMessages())
+                std::printf("message: %s\n", message.toLocal8Bit().constData());
+            RecordedMessages().clear();
+        }
+        return;
+    }
+    const QString whyNot = ChildProcess::WhyNotAsUser(kOwner);
+    if (!whyNot.isEmpty()) GTEST_SKIP() << whyNot.toStdString();
+    ChildProcess child;
+    const QString why = WhyNoAttributes(child.HostPath("/tmp"));
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const QByteArray saved = SavedBytes();
+
+    const QString folder = QStringLiteral("/tmp/shared");
+    const QString hostFolder = child.HostPath(folder);
+    ASSERT_TRUE(QDir().mkpath(hostFolder));
+    ASSERT_EQ(::chmod(QFile::encodeName(hostFolder).constData(), 01777), 0);
+    const struct {
+        const char* name;
+        QString file;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool acl, attribute, secondName;
+        bool replaced;  // else written in place
+    } cases[] = {
+        {"another user's file, open to everyone", "shared.cfg", kColleague, kColleague, 0666, false,
+         false, false, false},
+        {"the user's file with an ACL entry for a colleague and an attribute", "mine.cfg", kOwner,
+         kOwner, 0640, true, true, false, true},
+        {"the user's setgid file", "setgid.cfg", kOwner, kOwner, 02664, false, false, false, true},
+        {"the user's setgid file with group execute and a second name", "linked.cfg", kOwner,
+         kOwner, 02770, false, true, true, false},
+        {"the user's file of a group the user is not in", "other-group.cfg", kOwner, kColleague,
+         0664, false, false, false, false},
+        {"the user's file with a name of 255 bytes", QString(251, u'n') + ".cfg", kOwner, kOwner,
+         0644, false, false, false, true},
+    };
+    QStringList paths;
+    std::vector<FileFacts> before;
+    for (const auto& c : cases) {
+        const QString host = hostFolder + "/" + c.file;
+        MakeFile(host, c.owner, c.group, c.mode, c.acl, c.attribute);
+        if (c.secondName) {
+            ASSERT_TRUE(HardLink(host, host + " (second name)")) << std::strerror(errno);
+        }
+        paths << folder + "/" + c.file;
+        before.push_back(Facts(host));
+    }
+    const QStringList entries = Entries(hostFolder);
+
+    ChildProcess::Options options;
+    options.user = kOwner;
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(RunInChild(child, kRole, paths, options, &output));
+    if (IsSkipped()) return;
+    EXPECT_EQ(output.find("message: "), std::string::npos) << output;
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString host = hostFolder + "/" + c.file;
+        EXPECT_EQ(ReadBytes(host), saved);
+        ExpectKept(before[i], Facts(host), c.replaced);
+        if (c.secondName) {
+            EXPECT_EQ(ReadBytes(host + " (second name)"), saved);
+        }
+    }
+    EXPECT_EQ(Entries(hostFolder), entries);
+    EXPECT_EQ(ErrorAsUser(kColleague, hostFolder + "/mine.cfg", UserAction::Read), 0);
+    EXPECT_EQ(ErrorAsUser(kStranger, hostFolder + "/mine.cfg", UserAction::Read), EACCES);
+    EXPECT_EQ(ErrorAsUser(kColleague, hostFolder + "/shared.cfg", UserAction::Remove), 0);
+}
+
+// The temporary file of a save has a short name of its own, so a file whose
+// name is as long as a name may be is saved like any other; a name or a path
+// too long for the system fails with a message that says so.
+TEST_F(ConfigFileTest, LongNamesSaveOrSayWhyNot) {
+    const QByteArray saved = SavedBytes();
+    QString tooLongPath = dir_.path();
+    while (tooLongPath.size() <= PATH_MAX) tooLongPath += "/" + QString(250, u'd');
+    const struct {
+        const char* name;
+        QString path;
+        bool exists;
+        const char* why;  // nullptr: saved
+    } cases[] = {
+        {"an existing file with a name of 249 bytes", Path(QString(245, u'a') + ".cfg"), true,
+         nullptr},
+        {"an existing file with a name of 255 bytes", Path(QString(251, u'b') + ".cfg"), true,
+         nullptr},
+        {"a new file with a name of 255 bytes", Path(QString(251, u'c') + ".cfg"), false, nullptr},
+        {"a name of 256 bytes", Path(QString(252, u'd') + ".cfg"), false, "File name too long"},
+        {"a path longer than a path may be", tooLongPath + "/x.cfg", false, "File name too long"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.exists) WriteBytes(c.path, "SLIMbus Configuration file\n4\n");
+        const QStringList entries = Entries(dir_.path());
+        RecordedMessages().clear();
+        EXPECT_TRUE(Save(c.path));
+        if (c.why) {
+            EXPECT_EQ(RecordedMessages(),
+                      QStringList({QStringLiteral("Error: cannot create \"%1\": %2")
+                                       .arg(c.path, QLatin1String(c.why))}));
+            EXPECT_EQ(Entries(dir_.path()), entries);
+            continue;
+        }
+        EXPECT_TRUE(RecordedMessages().isEmpty()) << RecordedMessages().join('\n').toStdString();
+        EXPECT_EQ(ReadBytes(c.path), saved);
+        QStringList expected = entries;
+        if (!c.exists) expected << QFileInfo(c.path).fileName();
+        expected.sort();
+        EXPECT_EQ(Entries(dir_.path()), expected);
+    }
+}
+
+// A file that is a mount point (another file bound over it) cannot be renamed
+// over: the save writes it in place, through to the file bound there. Root
+// binds it in a child with mounts of its own.
+TEST_F(ConfigFileTest, AFileThatCannotBeRenamedOverIsSavedInPlace) {
+    const QString kRole = QStringLiteral("save-onto-mount-point");
+    if (ChildProcess::Role() == kRole) {
+        ASSERT_EQ(
+            ::mount("/tmp/files/source.cfg", "/tmp/files/bound.cfg", nullptr, MS_BIND, nullptr), 0)
+            << std::strerror(errno);
+        EXPECT_TRUE(Save("/tmp/files/bound.cfg"));
+        EXPECT_TRUE(RecordedMessages().isEmpty()) << RecordedMessages().join('\n').toStdString();
+        return;
+    }
+    const QString why = ChildProcess::WhyNotIsolated();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    const QByteArray saved = SavedBytes();
+    ChildProcess child;
+    const QString files = child.HostPath("/tmp/files");
+    ASSERT_TRUE(QDir().mkpath(files));
+    const QByteArray old = "SLIMbus Configuration file\n4\n";
+    WriteBytes(files + "/source.cfg", old);
+    WriteBytes(files + "/bound.cfg", "under the mount\n");
+    const ino_t inode = Inode(files + "/source.cfg");
+
+    std::string output;
+    ASSERT_NO_FATAL_FAILURE(RunInChild(child, kRole, {}, {}, &output));
+    if (IsSkipped()) return;
+    EXPECT_EQ(ReadBytes(files + "/source.cfg"), saved);
+    EXPECT_EQ(Inode(files + "/source.cfg"), inode);
+    EXPECT_EQ(ReadBytes(files + "/bound.cfg"), "under the mount\n");
+    EXPECT_EQ(Entries(files), QStringList({"bound.cfg", "source.cfg"}));
+}
+
+// On a file system without fallocate (ext2) the C library takes room for a
+// file by reading it, which a file that may only be written refuses; such a
+// file, written in place because it has a second name, is saved all the same.
+// The child that permissions bind mounts the file system in mounts of its own.
+TEST_F(ConfigFileTest, AWriteOnlyFileWithoutFallocateIsSavedInPlace) {
+    const QString kRole = QStringLiteral("save-without-fallocate");
+    const QString image = QStringLiteral("/tmp/ext2.img");
+    const QString mounted = QStringLiteral("/tmp/ext2");
+    if (ChildProcess::Role() == kRole) {
+        if (!FilePermissionsHold())
+            GTEST_SKIP() << "the file capabilities could not be dropped, so root overrides "
+                            "the permissions under test";
+        ASSERT_TRUE(QDir("/tmp").mkdir("ext2"));
+        QProcess mount;
+        mount.start("mount", {"-t", "ext2", "-o", "loop", image, mounted});
+        ASSERT_TRUE(mount.waitForFinished(30000));
+        if (mount.exitCode() != 0)
+            GTEST_SKIP() << "cannot mount an ext2 image here: "
+                         << mount.readAllStandardError().toStdString();
+        const QByteArray saved = SavedBytes();
+        const QString path = mounted + "/write-only.cfg";
+        WriteBytes(path, QByteArray(3000, '#'));  // shorter than the saved text
+        ASSERT_TRUE(HardLink(path, path + " (second name)"));
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        const FileFacts before = Facts(path);
+
+        EXPECT_TRUE(Save(path));
+        EXPECT_TRUE(RecordedMessages().isEmpty()) << RecordedMessages().join('\n').toStdString();
+        ExpectKept(before, Facts(path), false);
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_EQ(ReadBytes(path), saved);
+        EXPECT_EQ(Entries(mounted),
+                  QStringList({"lost+found", "write-only.cfg", "write-only.cfg (second name)"}));
+        return;
+    }
+    const QString why = ChildProcess::WhyNotIsolated();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    ChildProcess child;
+    QFile file(child.HostPath(image));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64{4} << 20));
+    file.close();
+    QProcess make;
+    make.start("mke2fs", {"-q", "-F", "-t", "ext2", file.fileName()});
+    if (!make.waitForFinished(30000) || make.exitCode() != 0)
+        GTEST_SKIP() << "cannot make an ext2 file system (mke2fs of e2fsprogs): "
+                     << make.errorString().toStdString()
+                     << make.readAllStandardError().toStdString();
+
+    ChildProcess::Options options;
+    options.dropFileCapabilities = true;
+    std::string output;
+    RunInChild(child, kRole, {}, options, &output);
 }
 
 TEST_F(ConfigFileTest, CancelledDialogs) {
