@@ -2,7 +2,8 @@
 // the full bus listed and expanded (2560 rows), the value cell clicked, a
 // value typed and the edit ended, as the list's handlers see it. A segment
 // length moves the channel's segments (new rates, the channel layer redrawn);
-// a transport protocol is only stored.
+// a transport protocol is only stored. Beside them, the rates of the list
+// written once.
 #include <benchmark/benchmark.h>
 
 #include <QString>
@@ -55,6 +56,15 @@ void BM_CommitSegmentLengthInAFullList(benchmark::State& state) {
     RunCommits(state, &Channel::SegmentLength, 4, 5);
 }
 BENCHMARK(BM_CommitSegmentLengthInAFullList)->Unit(benchmark::kMicrosecond);
+
+// The rates of the same list written once, as a segment length's commit
+// does beside its redraw.
+void BM_Reference_RatesOfAFullList(benchmark::State& state) {
+    Main& main = FullExpandedList();
+    for (auto _ : state) main.DisplayChannelRate();
+    Main::Destroy();
+}
+BENCHMARK(BM_Reference_RatesOfAFullList)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "ChannelListFixture.h"
 #include "ChannelParameters.h"
 #include "Label.h"
+#include "MapGeometry.h"
 #include "MenuItem.h"
 #include "Module1.h"
 #include "PopupMenu.h"
@@ -800,6 +802,44 @@ TEST_F(ListedTwiceTest, EveryRowOfTheChannelShowsAndEditsIt) {
         ClickRow(row, 2);
         EXPECT_FALSE(list().ActiveCell().IsOpen()) << row;
     }
+
+    // A code chosen from the second listing's menu, the calculator opened on
+    // its "SD" row, a drag in the map: the channel takes each, and both
+    // listings show it.
+    ContextMenuOnRow(13, "2 - Pulled Protocol");
+    ASSERT_EQ(list().EditedRow(), 13);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    EXPECT_EQ(record(0).TransportProtocol, 2);
+    EXPECT_EQ(ValuesBelow(0), RecordValues(record(0)));
+
+    ContextMenuOnRow(12, "Segment Distribution Calculator");
+    ASSERT_TRUE(SDCalc::Exists());
+    SDCalc& calc = SDCalc::Instance();
+    ASSERT_EQ(calc.SegmentDistributionEditField()->Text(), "3108");
+    calc.SegmentIntervalPopup()->SetListIndex(13);  // interval 64
+    QTest::mouseClick(calc.AcceptButton(), Qt::LeftButton);
+    ASSERT_EQ(list().EditedRow(), 12);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    EXPECT_EQ(record(0).SegmentDistribution, Module1::CalculateSegmentDistribution(4, 64));
+    EXPECT_EQ(ValuesBelow(0), RecordValues(record(0)));
+    EXPECT_EQ(ValuesBelow(10), RecordValues(record(0)));
+
+    Canvas* canvas = window().DrawZone();
+    auto slotPoint = [](int slot) {
+        return MapGeometry::CellRect(MapGeometry::SlotColumn(slot), MapGeometry::SlotRow(slot))
+            .center();
+    };
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, slotPoint(1000));  // leaves the start picture
+    QTest::mousePress(canvas, Qt::LeftButton, {}, slotPoint(4));
+    ASSERT_EQ(window().flgMoveChannel, 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(slotPoint(6)),
+                     canvas->mapToGlobal(QPointF(slotPoint(6))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, slotPoint(6));
+    EXPECT_EQ(record(0).SegmentDistribution, Module1::CalculateSegmentDistribution(6, 64));
+    EXPECT_EQ(ValuesBelow(0), RecordValues(record(0)));
+    EXPECT_EQ(ValuesBelow(10), RecordValues(record(0)));
 
     // Killed through its recorded row, the channel is free; the other row
     // still names it and shows the freed record.
