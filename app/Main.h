@@ -192,6 +192,27 @@ public:
     // nor a controller holds them.
     void UpdateBusPopups();  // channels/
 
+    // --- channels that actions hold -------------------------------------------
+    // An action on a channel (the calculator, an edit of a value cell) holds
+    // the channel itself, not its ID: a channel freed or listed again under
+    // the same ID is another channel, and the hold on the one before ends.
+    ChannelHold HoldChannel(int32_t id) const;  // channels/
+    // Whether the held channel is still the one its ID names.
+    bool StillHolds(const ChannelHold& hold) const;  // channels/
+    // The channel under `id` is freed, or listed anew (by the user, a file or
+    // a controller): every hold on it ends.
+    void NewListing(int32_t id);  // channels/
+    // The parameter rows of every expanded row of channel `id` (of every
+    // channel for -1) show what its record holds.
+    void ShowParameterValues(int32_t id = -1);  // channels/
+    // Stores a value of a parameter into channel `id`, as a committed edit
+    // does: the record, the rates and the map where the parameter moves the
+    // channel's segments, and the value cells of every row of the channel.
+    void StoreParameterValue(int32_t id, int32_t Channel::*field, int32_t value);  // channels/
+    // Opens the value cell of a parameter row for editing; the edit holds the
+    // row's channel. False when `row` is no parameter row or no editor opened.
+    bool OpenValueEditor(int32_t row);  // channels/
+
 protected:
     void Layout() override;
     void CreateControls() override;
@@ -243,4 +264,8 @@ private:
     int32_t valueMenuRow_ = -1;
     int32_t valueMenuChannel_ = -1;
     int32_t valueMenuOffset_ = 0;
+    // Per channel ID, how often it was freed or listed anew.
+    std::array<uint64_t, kChannelIdCount> listings_{};
+    // The channel that the value cell being edited belongs to.
+    ChannelHold editHold_;
 };

@@ -28,3 +28,11 @@ struct Channel {
 
     friend bool operator==(const Channel&, const Channel&) = default;
 };
+
+// A channel as an action holds it: its ID and which listing of that ID it is
+// (the main window counts each time an ID is freed or listed anew). Id -1
+// holds no channel.
+struct ChannelHold {
+    int32_t Id = -1;
+    uint64_t Listing = 0;
+};

@@ -30,6 +30,13 @@ QString ControlBandwidthText() {
     return kbps ? CStr(*kbps) : kNoFigure;
 }
 
+// The calculator's rates rest on the root frequency and the clock gear too
+// (not on the subframe mode). The pop-ups are not the user's while it is
+// open, but a file load or a controller sets them.
+void ShowCalculatorRates() {
+    if (SDCalc::Exists()) SDCalc::Instance().ShowRates();
+}
+
 // Shows the two bus figures for the current root frequency and clock gear and
 // the channel rates that follow from them. The map does not depend on them.
 void ShowBusFigures(Main& main) {
@@ -41,6 +48,7 @@ void ShowBusFigures(Main& main) {
         main.BusFrequencyText()->SetText(kNoFigure);
     main.ControlBWText()->SetText(ControlBandwidthText());
     main.DisplayChannelRate();
+    ShowCalculatorRates();
 }
 }  // namespace
 

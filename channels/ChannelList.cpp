@@ -1,4 +1,5 @@
 #include <optional>
+#include <span>
 
 #include "ChannelParameters.h"
 #include "ChannelRowIds.h"
@@ -21,7 +22,50 @@ void EndDragOf(Main& main, int32_t id) {
         main.iMoveID = -1;
     }
 }
+
+// Frees channel `id` and ends what held it.
+void FreeChannel(Main& main, int32_t id, Channel& channel) {
+    FreeChannelRecord(channel);
+    EndDragOf(main, id);
+    main.NewListing(id);
+}
+
+// Writes the value cells of `parameters` (a run of the list's parameters)
+// below every expanded row of channel `onlyId` (of every channel for -1), from
+// its record. A cell being edited keeps what the user typed: the list would
+// put the new text into its editor; the commit decides what the cell shows.
+void ShowValues(Main& main, std::span<const ChannelParameter> parameters, int32_t onlyId = -1) {
+    Listbox* list = main.ChannelListBox();
+    const int32_t editedRow = list->EditedColumn() == kValueColumn ? list->EditedRow() : -1;
+    for (int row = 0; row < list->ListCount(); ++row) {
+        if (!IsChannelRow(*list, row) || !list->Expanded(row)) continue;
+        const int32_t id = IdOfText(list->Cell(row, kIdColumn));
+        const Channel* c = onlyId == -1 || id == onlyId ? main.ChannelRecord(id) : nullptr;
+        for (const ChannelParameter& parameter : parameters) {
+            const int32_t valueRow = row + RowOffsetOf(parameter.Field);
+            if (c && valueRow < list->ListCount() && valueRow != editedRow)
+                list->SetCell(valueRow, kValueColumn, CStr(c->*parameter.Field));
+        }
+        row += kChannelParameterCount;  // its parameter rows
+    }
+}
 }  // namespace
+
+ChannelHold Main::HoldChannel(int32_t id) const {
+    if (!IsChannelId(id)) return {};
+    return {id, listings_[static_cast<size_t>(id)]};
+}
+
+bool Main::StillHolds(const ChannelHold& hold) const {
+    return IsChannelId(hold.Id) && ChannelRecord(hold.Id) &&
+           listings_[static_cast<size_t>(hold.Id)] == hold.Listing;
+}
+
+void Main::NewListing(int32_t id) {
+    if (IsChannelId(id)) ++listings_[static_cast<size_t>(id)];
+}
+
+void Main::ShowParameterValues(int32_t id) { ShowValues(*this, kChannelParameters, id); }
 
 int32_t Main::GetFreeID() {
     for (int32_t id = 0; id < kChannelIdCount; ++id) {
@@ -40,8 +84,7 @@ int32_t Main::GetIDfromRow(int32_t row) {
     }
     // Rows whose position is not recorded yet are named by their ID text,
     // parameter rows by their channel's.
-    const QString text = list->Cell(row, kIdColumn);
-    if (!text.isEmpty()) return IdOfText(text);
+    if (IsChannelRow(*list, row)) return IdOfText(list->Cell(row, kIdColumn));
     const std::optional<ParameterRowPlace> place = ParameterRowAt(*list, row);
     return place ? place->Id : -1;
 }
@@ -49,21 +92,14 @@ int32_t Main::GetIDfromRow(int32_t row) {
 void Main::BuildRowID() {
     Listbox* list = ChannelListBox();
     for (int row = 0; row < list->ListCount(); ++row) {
-        const QString text = list->Cell(row, kIdColumn);
-        if (text.isEmpty()) continue;
-        if (Channel* c = ChannelRecord(IdOfText(text))) c->RowID = row;
+        if (!IsChannelRow(*list, row)) continue;
+        if (Channel* c = ChannelRecord(IdOfText(list->Cell(row, kIdColumn)))) c->RowID = row;
     }
 }
 
 void Main::UpdateSD() {
-    Listbox* list = ChannelListBox();
-    constexpr int kSdOffset = RowOffsetOf(&Channel::SegmentDistribution);
-    for (int row = 0; row < list->ListCount(); ++row) {
-        if (!list->RowIsFolder(row) || !list->Expanded(row)) continue;
-        if (row + kSdOffset >= list->ListCount()) continue;
-        if (const Channel* c = ChannelRecord(IdOfText(list->Cell(row, kIdColumn))))
-            list->SetCell(row + kSdOffset, kValueColumn, CStr(c->SegmentDistribution));
-    }
+    constexpr size_t kSdIndex = RowOffsetOf(&Channel::SegmentDistribution) - 1;
+    ShowValues(*this, std::span(kChannelParameters).subspan(kSdIndex, 1));
 }
 
 void Main::ChannelListBox_Open() {}
@@ -105,10 +141,8 @@ void Main::ChannelListBox_CollapseRow(int32_t) {
 
 bool Main::ChannelListBox_CellBackgroundPaint(::Graphics& g, int32_t row, int32_t column) {
     Listbox* list = ChannelListBox();
-    if (column != kLabelColumn || row < 0 || row >= list->ListCount()) return false;
-    const QString text = list->Cell(row, kIdColumn);
-    if (text.isEmpty()) return false;
-    if (const Channel* c = ChannelRecord(IdOfText(text))) {
+    if (column != kLabelColumn || !IsChannelRow(*list, row)) return false;
+    if (const Channel* c = ChannelRecord(IdOfText(list->Cell(row, kIdColumn)))) {
         g.ForeColor = c->BoxColor;
         g.FillRect(kSwatchMarginPx, kSwatchMarginPx, g.Width() - 2 * kSwatchMarginPx,
                    g.Height() - 2 * kSwatchMarginPx);
@@ -124,6 +158,7 @@ void Main::AddChannelButton_Action() {
     ChannelListBox()->AddFolder(Str(id));
     c->Status = 1;
     c->BoxColor = ColorMap[static_cast<size_t>(id)];
+    NewListing(id);
     BuildRowID();
     DisplayChannelRate();
 }
@@ -143,9 +178,13 @@ void Main::RemoveChannelButton_Action() {
     list->RemoveRow(row);
     // Freed once its row is gone, so that the collapse above cannot give the
     // record its row back.
-    FreeChannelRecord(*c);
-    EndDragOf(*this, id);
+    FreeChannel(*this, id, *c);
     BuildRowID();
+    // Another row of the ID (a controller listed it twice) shows the freed record.
+    if (c->RowID != -1) {
+        ShowParameterValues(id);
+        DisplayChannelRate();
+    }
 
     // The channel's slots go from the slot map with it.
     RedrawMap(MapLayer::Channel, SlotMap::Rebuild);
@@ -154,10 +193,7 @@ void Main::RemoveChannelButton_Action() {
 void Main::ClearChannelTable() {
     ChannelListBox()->DeleteAllRows();
     for (int32_t id = 0; id < kChannelIdCount; ++id)
-        if (Channel* c = ChannelRecord(id)) {
-            FreeChannelRecord(*c);
-            EndDragOf(*this, id);
-        }
+        if (Channel* c = ChannelRecord(id)) FreeChannel(*this, id, *c);
 }
 
 void Main::ClearAllChannels_Action() {

@@ -27,9 +27,8 @@ void Main::DisplayChannelRate() {
     Listbox* list = ChannelListBox();
     const bool valid = BusFigures::Valid(Module1::iRootFrequency, Module1::iClockGear);
     for (int row = 0; row < list->ListCount(); ++row) {
-        const QString idText = list->Cell(row, kIdColumn);
-        if (idText.isEmpty()) continue;  // a parameter row
-        const int32_t id = IdOfText(idText);
+        if (!IsChannelRow(*list, row)) continue;  // a parameter row
+        const int32_t id = IdOfText(list->Cell(row, kIdColumn));
         Channel* channel = ChannelRecord(id);
         if (!channel) continue;  // names no channel of the pool
         Figures& shown = figures[static_cast<size_t>(id)];

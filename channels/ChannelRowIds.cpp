@@ -15,14 +15,16 @@ int32_t IdOfText(const QString& text) {
     return static_cast<int32_t>(id);
 }
 
+bool IsChannelRow(const Listbox& list, int32_t row) {
+    return row >= 0 && row < list.ListCount() && !list.Cell(row, kIdColumn).isEmpty();
+}
+
 std::optional<ParameterRowPlace> ParameterRowAt(const Listbox& list, int32_t row) {
-    if (row < 0 || row >= list.ListCount() || !list.Cell(row, kIdColumn).isEmpty())
-        return std::nullopt;
+    if (row < 0 || row >= list.ListCount() || IsChannelRow(list, row)) return std::nullopt;
     for (int32_t offset = 1; offset <= kChannelParameterCount && row - offset >= 0; ++offset) {
         const int32_t channelRow = row - offset;
-        const QString idText = list.Cell(channelRow, kIdColumn);
-        if (idText.isEmpty()) continue;
-        return ParameterRowPlace{channelRow, IdOfText(idText), offset};
+        if (!IsChannelRow(list, channelRow)) continue;
+        return ParameterRowPlace{channelRow, IdOfText(list.Cell(channelRow, kIdColumn)), offset};
     }
     return std::nullopt;
 }

@@ -28,6 +28,11 @@ constexpr int kEditableCellType = 3;
 // rather than wrap onto a real ID.
 int32_t IdOfText(const QString& text);
 
+// Whether `row` is a channel row: a row of the list whose ID column holds
+// text. The one test of what a row is; every other row of the list is a
+// parameter row.
+bool IsChannelRow(const Listbox& list, int32_t row);
+
 // Where a parameter row stands: its channel's row and ID, and its offset
 // below that row (1 for the first parameter).
 struct ParameterRowPlace {
@@ -37,10 +42,11 @@ struct ParameterRowPlace {
 };
 
 // The place of `row` when it is a parameter row; none for a channel row or a
-// row outside the list. The one test of what a row is: a parameter row has an
-// empty ID column and stands at most nine rows below the nearest row with an
-// ID, its channel's (only an expanded channel row has rows below it without
-// an ID).
+// row outside the list. A parameter row stands at most nine rows below the
+// nearest channel row, its channel's (only an expanded channel row has rows
+// below it that are no channel rows). Its offset below that row, not the
+// channel's recorded row, says which parameter it shows, so that every row of
+// a channel listed twice shows and edits that channel.
 std::optional<ParameterRowPlace> ParameterRowAt(const Listbox& list, int32_t row);
 
 }  // namespace ChannelRows

@@ -1,4 +1,5 @@
 #include <optional>
+#include <utility>
 
 #include "ChannelParameters.h"
 #include "ChannelRowIds.h"
@@ -16,6 +17,9 @@ namespace {
 const QString kCalculatorItem = QStringLiteral("Segment Distribution Calculator");
 const QString kZeroOffsetMessage = QStringLiteral(
     "Error: the segment offset is equal to 0.  The segment distribution value is not valid.");
+const QString kChannelGoneMessage = QStringLiteral(
+    "Error: channel %1 was removed or replaced while its %2 value was edited.  The value "
+    "%3 was not stored.");
 
 // A code item's text begins with its code and " - ".
 bool IsCodeItem(const QString& text) {
@@ -38,31 +42,37 @@ bool Main::ChannelListBox_CellClick(int32_t row, int32_t column, int32_t, int32_
     BuildRowID();
     Listbox* list = ChannelListBox();
     if (!list->Expanded(row)) list->SetCellType(row, kValueColumn, kDefaultCellType);
-    if (column == kValueColumn) {
-        const Channel* channel = ChannelRecord(GetIDfromRow(row));
-        if (channel && row != channel->RowID) {
-            list->SetCellType(row, kValueColumn, kEditableCellType);
-            list->EditCell(row, kValueColumn);
-        }
-    }
+    if (column == kValueColumn) OpenValueEditor(row);
     return false;
 }
 
-void Main::ChannelListBox_CellAction(int32_t row, int32_t column) {
-    Channel* record = ChannelRecord(GetIDfromRow(row));
-    if (!record) return;
-    Channel& channel = *record;
-    const int32_t channelRow = channel.RowID;
-    if (row == channelRow || channelRow < 0) return;
-    const int32_t value = CLong32(ChannelListBox()->Cell(row, column));
-    const ChannelParameter* parameter = ParameterAtRowOffset(row - channelRow);
-    if (!parameter) return;
-    // Once the edit has ended the cell shows what the record holds, not the
-    // text as typed ("007", "abc", digits beyond 32 bits).
-    ChannelListBox()->SetCell(row, column, CStr(value));
-    channel.*parameter->Field = value;
-    if (parameter->Field == &Channel::SegmentDistribution) {
-        iSegmentLength = channel.SegmentLength;
+bool Main::OpenValueEditor(int32_t row) {
+    Listbox* list = ChannelListBox();
+    std::optional<ParameterRowPlace> place = ParameterRowAt(*list, row);
+    if (!place || !ChannelRecord(place->Id)) return false;
+    const bool open = list->EditedRow() == row && list->EditedColumn() == kValueColumn;
+    if (!open) {
+        list->SetCellType(row, kValueColumn, kEditableCellType);
+        list->EditCell(row, kValueColumn);  // ends another edit first
+        // The commit of that edit may have changed the rows.
+        place = ParameterRowAt(*list, row);
+        if (!place || list->EditedRow() != row) return false;
+        editHold_ = HoldChannel(place->Id);
+    }
+    // An edit already open keeps the channel it was opened on.
+    return true;
+}
+
+void Main::StoreParameterValue(int32_t id, int32_t Channel::*field, int32_t value) {
+    Channel* channel = ChannelRecord(id);
+    const ChannelParameter* parameter = ParameterAtRowOffset(RowOffsetOf(field));
+    if (!channel || !parameter) return;
+    channel->*field = value;
+    // Every row of the channel shows it, in the form the record holds it
+    // ("7" for a typed "007", "0" for "abc").
+    ShowParameterValues(id);
+    if (field == &Channel::SegmentDistribution) {
+        iSegmentLength = channel->SegmentLength;
         if (Module1::SD2SO(value) == 0 && value != 0) MsgBox(kZeroOffsetMessage);
     }
     // The channel's new segments over its old ones, which stay marked in the slot map.
@@ -72,21 +82,44 @@ void Main::ChannelListBox_CellAction(int32_t row, int32_t column) {
     }
 }
 
+// The value goes into the channel of the parameter row, by the row's offset
+// below its channel row: into every listing of a channel listed twice alike.
+void Main::ChannelListBox_CellAction(int32_t row, int32_t column) {
+    const ChannelHold held = std::exchange(editHold_, ChannelHold{});
+    Listbox* list = ChannelListBox();
+    const std::optional<ParameterRowPlace> place = ParameterRowAt(*list, row);
+    const Channel* channel = place ? ChannelRecord(place->Id) : nullptr;
+    const ChannelParameter* parameter = place ? ParameterAtRowOffset(place->Offset) : nullptr;
+    if (!channel || !parameter || column != kValueColumn) {
+        // No value of a channel: the rows show again what the records hold.
+        DisplayChannelRate();
+        ShowParameterValues();
+        return;
+    }
+    const QString typed = list->Cell(row, column);
+    if (held.Id != place->Id || !StillHolds(held)) {
+        // The channel the edit was opened on is gone; the row now belongs to
+        // another one, whose value it shows again.
+        list->SetCell(row, column, CStr(channel->*parameter->Field));
+        if (held.Id >= 0)
+            MsgBox(kChannelGoneMessage.arg(held.Id).arg(QLatin1String(parameter->Label), typed));
+        return;
+    }
+    StoreParameterValue(place->Id, parameter->Field, CLong32(typed));
+}
+
 bool Main::ChannelListBox_ConstructContextualMenu(MenuItem* base, int32_t x, int32_t y) {
     valueMenuRow_ = -1;
     const int32_t row = ChannelListBox()->RowFromXY(x, y);
     if (row < 0 || !base) return true;
-    const int32_t id = GetIDfromRow(row);
-    const Channel* channel = ChannelRecord(id);
-    if (!channel) return true;
-    const int32_t channelRow = channel->RowID;
-    if (row == channelRow || channelRow < 0) return true;
-    const int32_t offset = row - channelRow;
-    const ChannelParameter* parameter = ParameterAtRowOffset(offset);
+    // Channel rows and rows of no channel offer nothing.
+    const std::optional<ParameterRowPlace> place = ParameterRowAt(*ChannelListBox(), row);
+    if (!place || !ChannelRecord(place->Id)) return true;
+    const ChannelParameter* parameter = ParameterAtRowOffset(place->Offset);
     if (!parameter) return true;
     valueMenuRow_ = row;
-    valueMenuChannel_ = id;
-    valueMenuOffset_ = offset;
+    valueMenuChannel_ = place->Id;
+    valueMenuOffset_ = place->Offset;
     for (const char* text : parameter->Menu)
         base->Append(new MenuItem(QString(), QString::fromLatin1(text)));
     return true;
@@ -115,9 +148,7 @@ bool Main::ChannelListBox_ContextualMenuAction(MenuItem* hitItem) {
     // menu was open (a controller's commands) take it nowhere.
     if (!menuRowHolds()) return true;
     if (list->EditedRow() != valueMenuRow_ || list->EditedColumn() != kValueColumn) {
-        list->SetCellType(valueMenuRow_, kValueColumn, kEditableCellType);
-        list->EditCell(valueMenuRow_, kValueColumn);  // ends another edit first
-        if (list->EditedRow() != valueMenuRow_ || !menuRowHolds()) return true;
+        if (!OpenValueEditor(valueMenuRow_) || !menuRowHolds()) return true;
     }
     list->ActiveCell().SetText(CStr(static_cast<int32_t>(CLong(text))));
     return true;

@@ -27,6 +27,10 @@ void PopupMenu::AddRow(const QString& text) {
 
 void PopupMenu::DeleteAllRows() { clear(); }
 
+void PopupMenu::SetList(int row, const QString& text) {
+    if (row >= 0 && row < count()) setItemText(row, text);
+}
+
 void PopupMenu::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
     // Opening the pop-up's own list is not leaving it.

@@ -21,6 +21,8 @@ public:
     void AddRow(const QString& text);
     void DeleteAllRows();
     QString List(int row) const { return itemText(row); }
+    // Gives a row a new text; the selection stays and Change does not run.
+    void SetList(int row, const QString& text);
     // The text of the selected row; empty with no selection.
     QString Text() const { return currentIndex() < 0 ? QString() : currentText(); }
     // The width in pixels that the closed pop-up gives the selected row's text.

@@ -25,16 +25,18 @@ void SelectRow(PopupMenu* popup, int32_t row) {
     if (row >= 0 && row < popup->ListCount()) popup->SetListIndex(row);
 }
 
-// The list's rate texts during a batch. The first AddChannel of a run of
-// commands that leave the bus settings and the list alone writes them all;
-// the later ones of the run store only their own channel's figures (which the
-// map needs at once), and the texts are written when the run ends. No event
-// runs inside a batch, so the window shows what it would if every command
-// wrote them all, and a flood of AddChannel walks the list once, not once per
-// command.
+// The list's texts during a batch. The first AddChannel of a run of
+// commands that leave the bus settings and the list alone writes the rate
+// texts all; the later ones of the run store only their own channel's figures
+// (which the map needs at once), and the texts are written when the run ends,
+// as are the parameter values that expanded rows of the added channels show.
+// No event runs inside a batch, so the window shows what it would if every
+// command wrote them all, and a flood of AddChannel walks the list once, not
+// once per command.
 class ListRates {
 public:
     void ChannelAdded(Main& window, Channel& record) {
+        values_ = true;
         if (current_) {
             ChannelFigures::UpdateFigures(record);
             due_ = true;
@@ -46,13 +48,16 @@ public:
     // Before a command that reads or changes the bus settings or the list.
     void EndRun(Main& window) {
         if (due_) window.DisplayChannelRate();
+        if (values_) window.ShowParameterValues();
         due_ = false;
         current_ = false;
+        values_ = false;
     }
 
 private:
     bool current_ = false;  // every text shows its channel's figures, but for `due_`
     bool due_ = false;      // rows added since the texts were written
+    bool values_ = false;   // records filled since the parameter rows were written
 };
 
 void AddChannel(Main& window, const std::array<int32_t, kRemoteValueCount>& values,
@@ -62,6 +67,8 @@ void AddChannel(Main& window, const std::array<int32_t, kRemoteValueCount>& valu
     Channel* found = window.ChannelRecord(id);
     if (!found) return;
     window.ChannelListBox()->AddFolder(Str(id));
+    // A channel listed under the ID already is replaced by this one.
+    window.NewListing(id);
     Channel& record = *found;
     record.Status = 1;
     record.BoxColor = window.ColorMap[static_cast<size_t>(id)];

@@ -28,6 +28,12 @@ constexpr int kWindowHeightPx = 281;
 const QString kTitle = QStringLiteral("Segment Distribution Calculator");
 const QString kLengthError =
     QStringLiteral("Error: The Segment Interval is smaller than the Segment Length");
+const QString kNoChannelError = QStringLiteral(
+    "Error: The calculator was opened on no channel.  The segment distribution %1 was not "
+    "written.");
+const QString kChannelGoneError = QStringLiteral(
+    "Error: Channel %1 was removed or replaced since the calculator was opened on it.  The "
+    "segment distribution %2 was not written.");
 
 // The root clock ticks once per cell at gear 10; a superframe is 1536 slots
 // of 4 cells.
@@ -61,6 +67,27 @@ double SuperframeRateHz() {
 int32_t CodeOf(int32_t offset, int32_t interval) {
     if (interval <= 0 || offset < 0 || offset >= interval) return 0;
     return Module1::CalculateSegmentDistribution(offset, interval);
+}
+
+// The rate pop-up's rows in kHz for the bus as it is: row 0 is one segment
+// per superframe, rows 1 to 9 twice and rows 10 to 18 three times that, each
+// doubled from the row before.
+QStringList RateRows() {
+    const double rateKHz = SuperframeRateHz() * 0.001;
+    QStringList rows{CStr(rateKHz)};
+    for (int i = 0; i < kRowsPerFamily; ++i) rows << CStr(rateKHz * 2 * std::pow(2.0, i));
+    for (int i = 0; i < kRowsPerFamily; ++i) rows << CStr(rateKHz * 3 * std::pow(2.0, i));
+    return rows;
+}
+
+// The interval of each rate row, in slots.
+QStringList IntervalRows() {
+    QStringList rows{CStr(kSlotsPerSuperframe)};
+    for (int i = 0; i < kRowsPerFamily; ++i)
+        rows << CStr(kSlotsPerSuperframe / (std::pow(2.0, i) * 2));
+    for (int i = 0; i < kRowsPerFamily; ++i)
+        rows << CStr(kSlotsPerSuperframe / (std::pow(2.0, i) * 3));
+    return rows;
 }
 
 }  // namespace
@@ -121,11 +148,12 @@ void SDCalc::_CreateControls0() {
 
 void SDCalc::Event_Open() {
     const int32_t row = SelectedSDRow();
-    const Listbox* list = Main::Instance().ChannelListBox();
+    const Main& main = Main::Instance();
+    const Listbox* list = main.ChannelListBox();
     const int32_t sd = row < 0 ? 0 : CLong32(list->Cell(row, kValueColumn));
     if (row >= 0) {
         targetRow_ = row;
-        targetChannel_ = list->Cell(ChannelRowOfSDRow(*list, row), kIdColumn);
+        target_ = main.HoldChannel(IdOfText(list->Cell(ChannelRowOfSDRow(*list, row), kIdColumn)));
     }
 
     int32_t offset = Module1::iControlSize;  // first slot after the first control space
@@ -138,21 +166,16 @@ void SDCalc::Event_Open() {
         segmentDistributionEditField_->SetText(CStr(sd));
     }
 
-    const double rateKHz = SuperframeRateHz() * 0.001;
     segmentOffsetEditField_->SetText(CStr(offset));
 
     channelRatePopup_->DeleteAllRows();
     segmentIntervalPopup_->DeleteAllRows();
     // Row k of the rate pop-up is the rate of the interval in row k.
-    channelRatePopup_->AddRow(CStr(rateKHz));
-    segmentIntervalPopup_->AddRow(CStr(kSlotsPerSuperframe));
-    for (int i = 0; i < kRowsPerFamily; ++i) {
-        channelRatePopup_->AddRow(CStr(rateKHz * 2 * std::pow(2.0, i)));
-        segmentIntervalPopup_->AddRow(CStr(kSlotsPerSuperframe / (std::pow(2.0, i) * 2)));
-    }
-    for (int i = 0; i < kRowsPerFamily; ++i) {
-        channelRatePopup_->AddRow(CStr(rateKHz * 3 * std::pow(2.0, i)));
-        segmentIntervalPopup_->AddRow(CStr(kSlotsPerSuperframe / (std::pow(2.0, i) * 3)));
+    const QStringList rates = RateRows();
+    const QStringList intervals = IntervalRows();
+    for (qsizetype k = 0; k < rates.size(); ++k) {
+        channelRatePopup_->AddRow(rates[k]);
+        segmentIntervalPopup_->AddRow(intervals[k]);
     }
 
     // Selecting the row runs both change handlers, which compute the code.
@@ -166,6 +189,15 @@ void SDCalc::Event_Open() {
     FitRateFont();
     SegmentDistributionEditField_TextChange();
     if (Main::Exists()) Main::Instance().UpdateBusPopups();
+}
+
+void SDCalc::ShowRates() {
+    const QStringList rates = RateRows();
+    for (int k = 0; k < channelRatePopup_->ListCount() && k < rates.size(); ++k)
+        channelRatePopup_->SetList(k, rates[k]);
+    // Its own font again, condensed only as far as the new rates need.
+    channelRatePopup_->setFont(QFont());
+    FitRateFont();
 }
 
 // The pop-ups go back to the user unless a controller holds them.
@@ -219,8 +251,10 @@ void SDCalc::SegmentDistributionEditField_TextChange() {
     sdBinText_->SetText(QStringLiteral("0b") + Bin(code));
 }
 
-// The code reaches the channel's record when the opened cell editor ends
-// its edit, through the list's own commit.
+// Where the channel's "SD" row shows, the code goes into its editor and
+// reaches the record when the edit ends, through the list's own commit (an
+// edit abandoned there leaves the cell showing what the record holds). Where
+// it does not (the channel's row collapsed), the code is stored at once.
 void SDCalc::AcceptButton_Action() {
     // The bus pop-ups follow when the calculator closes below.
     ReadControls();
@@ -228,25 +262,27 @@ void SDCalc::AcceptButton_Action() {
     ShowCode();
     if (CLong(segmentDistributionEditField_->Text()) > kHighestCode)
         segmentDistributionEditField_->SetText(QStringLiteral("0"));
+    const QString code = segmentDistributionEditField_->Text();
 
-    // The code goes into the editor of the channel's "SD" cell, which the
-    // list's commit stores; an edit abandoned there leaves the cell showing
-    // what the record holds. Without that row there is no cell it belongs to.
+    Main& main = Main::Instance();
+    Listbox* list = main.ChannelListBox();
     int32_t row = TargetSDRow();
-    if (row >= 0) {
-        // An edit elsewhere ends first; its commit may have moved the rows.
-        Main::Instance().ChannelListBox()->EndEdit();
-        row = TargetSDRow();
+    // An edit elsewhere ends first; its commit may have moved the rows, and
+    // its message may have let a controller in.
+    if (row >= 0) list->EndEdit();
+    if (!main.StillHolds(target_)) {
+        MsgBox(target_.Id < 0 ? kNoChannelError.arg(code)
+                              : kChannelGoneError.arg(target_.Id).arg(code));
+        Close();
+        return;
     }
-    if (row >= 0) {
-        Listbox* list = Main::Instance().ChannelListBox();
-        list->SetListIndex(row);
-        list->SetCellType(row, kValueColumn, kEditableCellType);
-        list->EditCell(row, kValueColumn);
-        if (list->EditedRow() == row) {
-            list->ActiveCell().SetText(segmentDistributionEditField_->Text());
-            list->ActiveCell().Widget()->selectAll();
-        }
+    row = TargetSDRow();
+    if (row >= 0) list->SetListIndex(row);
+    if (row >= 0 && main.OpenValueEditor(row)) {
+        list->ActiveCell().SetText(code);
+        list->ActiveCell().Widget()->selectAll();
+    } else {
+        main.StoreParameterValue(target_.Id, &Channel::SegmentDistribution, CLong32(code));
     }
     Close();
 }
@@ -275,12 +311,11 @@ int32_t SDCalc::SelectedSDRow() {
 }
 
 int32_t SDCalc::TargetSDRow() const {
-    if (targetRow_ < 0 || !Main::Exists()) return -1;
+    if (targetRow_ < 0 || !Main::Exists() || !Main::Instance().StillHolds(target_)) return -1;
     const Listbox* list = Main::Instance().ChannelListBox();
-    const QString& idText = targetChannel_;
     auto isTheChannelsSDRow = [&](int32_t row) {
-        const int32_t channelRow = ChannelRowOfSDRow(*list, row);
-        return channelRow >= 0 && list->Cell(channelRow, kIdColumn) == idText;
+        const std::optional<ParameterRowPlace> place = ParameterRowAt(*list, row);
+        return place && place->Offset == kSDOffset && place->Id == target_.Id;
     };
     if (isTheChannelsSDRow(targetRow_)) return targetRow_;
     // Rows above it came or went: the channel's row, wherever it is now.

@@ -2,6 +2,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "Channel.h"
 #include "SingleInstance.h"
 #include "Window.h"
 
@@ -13,12 +14,16 @@ class TextField;
 
 // The segment distribution calculator: turns a channel rate (or segment
 // interval) and a segment offset into the segment distribution code of the
-// "SD" row selected in the main window's channel list when it opens, and
-// writes it back into that channel's "SD" row, wherever the selection has
-// gone since. While it exists the main window's three bus pop-ups are
-// disabled, so the rates it lists stay true to the bus. The one calculator is
-// SDCalc::Instance(), built (and shown) on the first reference; a closed
-// calculator is gone and the next reference builds a new one.
+// channel whose "SD" row is selected in the main window's channel list when
+// it opens, and writes it back into that channel, wherever the selection has
+// gone since: into its "SD" row's editor where the row shows, straight into
+// the channel where it does not. A channel freed or listed anew under the
+// same ID is not its channel; "Accept" then says why nothing was written.
+// While it exists the main window's three bus pop-ups are disabled for the
+// user; a file load or a controller may still change the bus, and the rates
+// it lists follow. The one calculator is SDCalc::Instance(), built (and
+// shown) on the first reference; a closed calculator is gone and the next
+// reference builds a new one.
 class SDCalc : public Window, public SingleInstance<SDCalc> {
     Q_OBJECT
 public:
@@ -48,6 +53,10 @@ public:
     void SegmentIntervalPopup_Change();
     void SegmentDistributionEditField_TextChange();
     void AcceptButton_Action();
+
+    // The bus changed under the calculator: the rate rows follow it; the
+    // selected row, the offset and the code stay.
+    void ShowRates();
 
     // --- window events -------------------------------------------------------
     void Event_Open();
@@ -89,8 +98,8 @@ private:
     Label* sdHexText_ = nullptr;
     Label* sdBinText_ = nullptr;
 
-    // The ID text of the channel whose "SD" row the calculator opened on, and
-    // that row; -1 for none.
-    QString targetChannel_;
+    // The channel whose "SD" row the calculator opened on, and that row; -1
+    // for none.
+    ChannelHold target_;
     int32_t targetRow_ = -1;
 };

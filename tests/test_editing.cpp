@@ -4,18 +4,27 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "BusConfiguration.h"
 #include "ChannelListFixture.h"
+#include "ChannelParameters.h"
 #include "Label.h"
+#include "MapGeometry.h"
 #include "MenuItem.h"
 #include "Module1.h"
 #include "PopupMenu.h"
@@ -24,6 +33,9 @@
 #include "TestSeams.h"
 #include "Text.h"
 #include "TextField.h"
+
+// Readable texts in failure messages.
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 const QString kZeroOffsetMessage = QStringLiteral(
@@ -489,6 +501,10 @@ protected:
         return SDCalc::Instance();
     }
     void Accept(SDCalc& calc) { QTest::mouseClick(calc.AcceptButton(), Qt::LeftButton); }
+    static void Type(TextField* field, const QString& text) {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
     static constexpr int kInterval32Row = 14;
     static constexpr int kInterval768Row = 1;
 };
@@ -536,13 +552,18 @@ TEST_F(CalculatorFromTheListTest, WorksOnTheRowItWasOpenedOn) {
     QTest::keyClick(Editor(), Qt::Key_Return);
     EXPECT_EQ(record(1).SegmentDistribution, Module1::CalculateSegmentDistribution(16, 768));
 
-    // Its row gone: nothing is written anywhere.
+    // Its row collapsed: the code goes straight into the channel, and no
+    // cell of another channel changes.
     SDCalc& third = OpenFromRow(3);
+    third.SegmentIntervalPopup()->SetListIndex(kInterval32Row);
     list().SetExpanded(1, false);
     const QStringList before = Column(2);
     Accept(third);
     EXPECT_FALSE(list().ActiveCell().IsOpen());
-    EXPECT_EQ(Column(2), before);
+    EXPECT_EQ(record(1).SegmentDistribution, Module1::CalculateSegmentDistribution(16, 32));
+    EXPECT_EQ(record(0).SegmentDistribution, 3208);
+    EXPECT_EQ(Column(2), QStringList({"48kHz", "192kHz"}));
+    EXPECT_EQ(before.value(0), "48kHz");
 }
 
 // With another row's edit in progress the menu of the "SD" row still opens
@@ -687,4 +708,443 @@ TEST_F(UnrecordedRowsTest, AnEditEndedOnAnUnrecordedRowStoresNothing) {
         ASSERT_FALSE(list().ActiveCell().IsOpen());
         EXPECT_TRUE(Values() == before) << "row " << row;
     }
+}
+
+namespace {
+// What channel `id`'s record holds, parameter by parameter in the list's order.
+QStringList RecordValues(const Channel& channel) {
+    QStringList values;
+    for (const ChannelParameter& parameter : kChannelParameters)
+        values << CStr(channel.*parameter.Field);
+    return values;
+}
+
+// A controller lists channel 0 a second time while its first row is expanded.
+class ListedTwiceTest : public EditingTest {
+protected:
+    QStringList ValuesBelow(int channelRow) {
+        QStringList values;
+        for (int k = 1; k <= kChannelParameterCount; ++k) values << list().Cell(channelRow + k, 2);
+        return values;
+    }
+    void ListAgainByAController(const QByteArray& addChannel) {
+        auto controller = ConnectController();
+        ASSERT_TRUE(controller);
+        const int rows = list().ListCount();
+        ASSERT_TRUE(controller->Send(addChannel));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list().ListCount() == rows + 1; }));
+        controller->Disconnect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list().Enabled(); }));
+    }
+};
+}  // namespace
+
+// The expanded rows show what the controller stored, and an edit through
+// either listing stores into the channel, which both listings then show.
+TEST_F(ListedTwiceTest, EveryRowOfTheChannelShowsAndEditsIt) {
+    Commit(1, "4");
+    Commit(2, "3208");  // interval 128, offset 8
+    ASSERT_EQ(list().Cell(0, 2), "48kHz");
+    // SL 2, SD 3140 (interval 64, offset 4), TP 1, FL 1, PR 11, AF 1, DT 2, CL 1, DL 16.
+    ListAgainByAController("AddChannel:0,2,3140,1,1,11,1,2,1,16,7*");
+    EXPECT_EQ(ValuesBelow(0), QStringList({"2", "3140", "1", "1", "11", "1", "1", "2", "16"}));
+    EXPECT_EQ(ValuesBelow(0), RecordValues(record(0)));
+    for (int row : {0, 10}) {
+        EXPECT_EQ(list().Cell(row, 2), "96kHz") << row;
+        EXPECT_EQ(list().Cell(row, 3), "768kbps") << row;
+    }
+
+    ClickTriangle(10);  // the second listing's rows too
+    ASSERT_EQ(list().ListCount(), 20);
+    EXPECT_EQ(ValuesBelow(10), RecordValues(record(0)));
+    struct Case {
+        const char* what;
+        int row;
+        const char* typed;
+        int32_t Channel::*field;
+        int32_t stored;
+        const char* bandwidth;
+    };
+    const Case cases[] = {
+        {"SL through the first listing", 1, "3", &Channel::SegmentLength, 3, "1152kbps"},
+        {"SD through the second listing", 12, "3108", &Channel::SegmentDistribution, 3108,
+         "2304kbps"},  // interval 32, offset 4: 192 kHz
+        {"DL through the second listing", 19, "8", &Channel::DataLength, 8, "2304kbps"},
+        {"CL through the first listing", 7, "0", &Channel::ChannelLink, 0, "2304kbps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Commit(c.row, QString::fromLatin1(c.typed));
+        EXPECT_EQ(record(0).*c.field, c.stored);
+        EXPECT_EQ(ValuesBelow(0), RecordValues(record(0)));
+        EXPECT_EQ(ValuesBelow(10), RecordValues(record(0)));
+        EXPECT_EQ(list().Cell(0, 3), list().Cell(10, 3));
+        EXPECT_EQ(list().Cell(10, 3), c.bandwidth);
+    }
+
+    // Saved as stored.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("twice.cfg"));
+    ChooseFileInDialogs(path);
+    QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GT(lines.size(), 8);
+    EXPECT_EQ(lines[6].trimmed(), "3108") << "channel 0's SD";
+    EXPECT_EQ(lines[7].trimmed(), "3") << "channel 0's SL";
+
+    // Each listing's parameter rows offer their menus; no channel row's
+    // figure opens an editor.
+    EXPECT_EQ(ContextMenuOnRow(3).value(2), "2 - Pulled Protocol");
+    EXPECT_EQ(ContextMenuOnRow(13).value(2), "2 - Pulled Protocol");
+    for (int row : {0, 10}) {
+        ClickRow(row, 2);
+        EXPECT_FALSE(list().ActiveCell().IsOpen()) << row;
+    }
+
+    // A code chosen from the second listing's menu, the calculator opened on
+    // its "SD" row, a drag in the map: the channel takes each, and both
+    // listings show it.
+    ContextMenuOnRow(13, "2 - Pulled Protocol");
+    ASSERT_EQ(list().EditedRow(), 13);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    EXPECT_EQ(record(0).TransportProtocol, 2);
+    EXPECT_EQ(ValuesBelow(0), RecordValues(record(0)));
+
+    ContextMenuOnRow(12, "Segment Distribution Calculator");
+    ASSERT_TRUE(SDCalc::Exists());
+    SDCalc& calc = SDCalc::Instance();
+    ASSERT_EQ(calc.SegmentDistributionEditField()->Text(), "3108");
+    calc.SegmentIntervalPopup()->SetListIndex(13);  // interval 64
+    QTest::mouseClick(calc.AcceptButton(), Qt::LeftButton);
+    ASSERT_EQ(list().EditedRow(), 12);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    EXPECT_EQ(record(0).SegmentDistribution, Module1::CalculateSegmentDistribution(4, 64));
+    EXPECT_EQ(ValuesBelow(0), RecordValues(record(0)));
+    EXPECT_EQ(ValuesBelow(10), RecordValues(record(0)));
+
+    Canvas* canvas = window().DrawZone();
+    auto slotPoint = [](int slot) {
+        return MapGeometry::CellRect(MapGeometry::SlotColumn(slot), MapGeometry::SlotRow(slot))
+            .center();
+    };
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, slotPoint(1000));  // leaves the start picture
+    QTest::mousePress(canvas, Qt::LeftButton, {}, slotPoint(4));
+    ASSERT_EQ(window().flgMoveChannel, 1);
+    QMouseEvent move(QEvent::MouseMove, QPointF(slotPoint(6)),
+                     canvas->mapToGlobal(QPointF(slotPoint(6))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, slotPoint(6));
+    EXPECT_EQ(record(0).SegmentDistribution, Module1::CalculateSegmentDistribution(6, 64));
+    EXPECT_EQ(ValuesBelow(0), RecordValues(record(0)));
+    EXPECT_EQ(ValuesBelow(10), RecordValues(record(0)));
+
+    // Killed through its recorded row, the channel is free; the other row
+    // still names it and shows the freed record.
+    ClickRow(10);
+    ASSERT_TRUE(KillEnabled());
+    Click(window().RemoveChannelButton());
+    ASSERT_EQ(list().ListCount(), 10);
+    EXPECT_EQ(record(0).Status, 0);
+    EXPECT_EQ(ValuesBelow(0), QStringList(kChannelParameterCount, QStringLiteral("0")));
+    EXPECT_EQ(list().Cell(0, 2), "0kHz");
+}
+
+// "Accept" while a controller is connected opens the "SD" cell's editor in
+// the disabled list; the controller lists the channel anew before the user
+// can end that edit. Ending it then stores nothing into the new channel and
+// says so; the cell shows what the new channel holds.
+TEST_F(CalculatorFromTheListTest, AnEditOutlivingItsChannelStoresNothing) {
+    SDCalc& calc = OpenFromRow(2);
+    calc.SegmentIntervalPopup()->SetListIndex(kInterval32Row);
+    auto controller = ConnectController();
+    ASSERT_TRUE(controller);
+    Accept(calc);
+    ASSERT_EQ(list().EditedRow(), 2);
+    ASSERT_EQ(Editor()->text(), "3112");
+    ASSERT_TRUE(controller->Send("AddChannel:0,4,3216,0,0,0,0,1,0,16,7*"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list().ListCount() == 21; }));
+    EXPECT_EQ(Editor()->text(), "3112") << "the editor keeps its text";
+    controller->Disconnect();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list().Enabled(); }));
+    ASSERT_EQ(list().EditedRow(), 2);
+    QTest::mouseClick(Editor(), Qt::LeftButton);
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    EXPECT_FALSE(list().ActiveCell().IsOpen());
+    EXPECT_EQ(record(0).SegmentDistribution, 3216);
+    EXPECT_EQ(list().Cell(2, 2), "3216");
+    EXPECT_EQ(RecordedMessages(),
+              QStringList{QStringLiteral("Error: channel 0 was removed or replaced while its "
+                                         "SD value was edited.  The value 3112 was not stored.")});
+}
+
+namespace {
+const QString kChannelGoneError = QStringLiteral(
+    "Error: Channel 0 was removed or replaced since the calculator was opened on it.  The "
+    "segment distribution 3112 was not written.");
+
+class CalculatorChannelTest;
+// Something the user or a controller does while the calculator is open on
+// channel 0's "SD" row, and whether channel 0 goes with it (freed, or listed
+// anew under its ID).
+struct ChannelPath {
+    const char* name;
+    std::function<void(CalculatorChannelTest&)> act;
+    bool channelGoes;
+};
+void PrintTo(const ChannelPath& path, std::ostream* os) { *os << path.name; }
+
+class CalculatorChannelTest : public CalculatorFromTheListTest,
+                              public testing::WithParamInterface<ChannelPath> {
+public:
+    void KillRow(int row) {
+        ClickRow(row);
+        ASSERT_TRUE(KillEnabled());
+        Click(window().RemoveChannelButton());
+    }
+    void ClearAll() { Click(window().ClearAllChannels()); }
+    // "Add channel", then its row expanded.
+    void AddAndExpand() {
+        AddChannels(1);
+        ClickTriangle(list().ListCount() - 1);
+    }
+    void CollapseAndExpand(int row) {
+        ClickTriangle(row);
+        ClickTriangle(row);
+    }
+    void ByController(const QByteArray& batch) {
+        auto controller = ConnectController();
+        ASSERT_TRUE(controller);
+        ASSERT_TRUE(controller->Send(batch));
+        ASSERT_TRUE(controller->SendSentinel());
+        controller->Disconnect();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list().Enabled(); }));
+    }
+    // Ctrl+L pressed in the calculator: the configuration saved before, or a
+    // cancelled dialog.
+    void LoadInTheCalculator(bool cancel) {
+        const QString path = folder_.filePath(QStringLiteral("both.cfg"));
+        ChooseFileInDialogs(path);
+        QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
+        ChooseFileInDialogs(cancel ? QString() : path);
+        SDCalc& calc = SDCalc::Instance();
+        calc.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&calc));
+        QTest::keyClick(calc.windowHandle(), Qt::Key_L, Qt::ControlModifier);
+        ChooseFileInDialogs(QString());
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        if (!cancel) ClickTriangle(0);  // the loaded rows come collapsed
+    }
+    // The "SD" row of the first expanded row that names `id`; -1 for none.
+    int SDRowOf(int id) {
+        for (int row = 0; row < list().ListCount(); ++row)
+            if (list().Cell(row, 0) == QString::number(id) && list().Expanded(row)) return row + 2;
+        return -1;
+    }
+
+    QTemporaryDir folder_;
+};
+}  // namespace
+
+// "Accept" writes into the channel whose "SD" row opened the calculator, as
+// long as that channel is listed; once it is freed or listed anew, even
+// under the same ID, "Accept" writes nowhere and says why.
+TEST_P(CalculatorChannelTest, AcceptWritesOnlyIntoItsOwnChannel) {
+    SDCalc& calc = OpenFromRow(2);
+    calc.SegmentIntervalPopup()->SetListIndex(kInterval32Row);
+    ASSERT_EQ(calc.SegmentDistributionEditField()->Text(), "3112");
+    GetParam().act(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(SDCalc::Exists());
+    const int sdRow = SDRowOf(0);
+    ASSERT_GE(sdRow, 0) << "channel 0's \"SD\" row shows";
+    const int32_t before = record(0).SegmentDistribution;
+    RecordedMessages().clear();
+    Accept(calc);
+    EXPECT_FALSE(SDCalc::Exists());
+    if (GetParam().channelGoes) {
+        EXPECT_EQ(RecordedMessages(), QStringList{kChannelGoneError});
+        EXPECT_FALSE(list().ActiveCell().IsOpen());
+    } else {
+        EXPECT_TRUE(RecordedMessages().isEmpty());
+        ASSERT_EQ(list().EditedRow(), sdRow);
+        EXPECT_EQ(Editor()->text(), "3112");
+        QTest::keyClick(Editor(), Qt::Key_Return);
+    }
+    EXPECT_EQ(record(0).SegmentDistribution, GetParam().channelGoes ? before : 3112);
+    EXPECT_EQ(list().Cell(sdRow, 2), CStr(record(0).SegmentDistribution));
+    for (int row = 0; row < list().ListCount(); ++row) {
+        if (row != sdRow) {
+            EXPECT_NE(list().Cell(row, 2), "3112") << row;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CalculatorChannelTest,
+    testing::Values(
+        ChannelPath{"KillChannelThenAddAgain",
+                    [](CalculatorChannelTest& t) {
+                        t.KillRow(0);
+                        t.AddAndExpand();  // channel 0 again, below channel 1
+                    },
+                    true},
+        ChannelPath{"ClearAllChannelsThenAddAgain",
+                    [](CalculatorChannelTest& t) {
+                        t.ClearAll();
+                        t.AddAndExpand();
+                    },
+                    true},
+        ChannelPath{"FileLoad", [](CalculatorChannelTest& t) { t.LoadInTheCalculator(false); },
+                    true},
+        ChannelPath{"RemoteClearAllChannelsThenAddAgain",
+                    [](CalculatorChannelTest& t) {
+                        t.ByController("ClearAllChannels:*");
+                        t.AddAndExpand();
+                    },
+                    true},
+        ChannelPath{"RemoteAddChannelForItsId",
+                    [](CalculatorChannelTest& t) {
+                        t.ByController("AddChannel:0,4,3216,0,0,0,0,1,0,16,7*");
+                    },
+                    true},
+        // Its channel stays.
+        ChannelPath{"AddAnotherChannel", [](CalculatorChannelTest& t) { t.AddAndExpand(); }, false},
+        ChannelPath{"KillAnotherChannel", [](CalculatorChannelTest& t) { t.KillRow(10); }, false},
+        ChannelPath{"CollapseAndExpandItsRow",
+                    [](CalculatorChannelTest& t) { t.CollapseAndExpand(0); }, false},
+        ChannelPath{"CancelledFileLoad",
+                    [](CalculatorChannelTest& t) { t.LoadInTheCalculator(true); }, false},
+        ChannelPath{"RemoteAddChannelForAnotherId",
+                    [](CalculatorChannelTest& t) {
+                        t.ByController("AddChannel:5,4,3216,0,0,0,0,1,0,16,7*");
+                    },
+                    false}),
+    [](const testing::TestParamInfo<ChannelPath>& info) { return std::string(info.param.name); });
+
+// With its channel's row collapsed, "Accept" stores the code into the channel
+// at once, as a commit of its "SD" cell does.
+TEST_F(CalculatorFromTheListTest, AcceptStoresIntoACollapsedChannel) {
+    struct Case {
+        const char* what;
+        const char* offset;
+        int32_t code;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"offset 8", "8", 3112, {}},
+        {"offset 0", "0", 3104, {kZeroOffsetMessage}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!list().Expanded(0)) ClickTriangle(0);
+        SDCalc& calc = OpenFromRow(2);
+        calc.SegmentIntervalPopup()->SetListIndex(kInterval32Row);
+        Type(calc.SegmentOffsetEditField(), QString::fromLatin1(c.offset));
+        ClickTriangle(0);  // channel 0 collapsed; channel 1 is row 1 now
+        window().flgStartScreen = 1;
+        RecordedMessages().clear();
+        Accept(calc);
+        EXPECT_FALSE(SDCalc::Exists());
+        EXPECT_FALSE(list().ActiveCell().IsOpen());
+        EXPECT_EQ(RecordedMessages(), c.messages);
+        EXPECT_EQ(record(0).SegmentDistribution, c.code);
+        EXPECT_EQ(record(1).SegmentDistribution, 3216);
+        EXPECT_EQ(list().Cell(0, 2), "192kHz");
+        EXPECT_EQ(list().Cell(0, 3), "3072kbps");
+        // Its segments every 32 slots in the map (none over the control space).
+        if (c.messages.isEmpty()) {
+            const int slot = 32 * 3 + std::atoi(c.offset);
+            EXPECT_EQ(Module1::SuperFrameSlot[slot], 0) << slot;
+            EXPECT_EQ(SlotCellColor(GrabMap(), slot), window().ColorMap[0]) << slot;
+        }
+        EXPECT_EQ(window().iSegmentLength, 4);
+        ClickTriangle(0);
+        EXPECT_EQ(list().Cell(2, 2), CStr(c.code));
+    }
+}
+
+// When the bus changes under the calculator (a file loaded from it, a
+// controller's commands), its rates follow; its interval, offset and code stay.
+TEST_F(CalculatorFromTheListTest, RatesFollowTheBusUnderTheCalculator) {
+    SDCalc& calc = OpenFromRow(2);  // interval 128: "48" kHz
+    PopupMenu* rates = calc.ChannelRatePopup();
+    ASSERT_EQ(rates->Text(), "48");
+    calc.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&calc));
+    calc.SegmentOffsetEditField()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calc.SegmentOffsetEditField()->hasFocus(); }));
+    Type(calc.SegmentOffsetEditField(), QStringLiteral("9"));
+    QTest::keyClick(calc.SegmentOffsetEditField(), Qt::Key_Tab);
+    ASSERT_EQ(calc.SegmentDistributionEditField()->Text(), "3209");
+
+    // Root frequency row 2 (22.5792 MHz) from a file.
+    BusConfigFormat::BusConfiguration config;
+    config.SubFrameModeRow = 19;
+    config.ClockGearRow = 10;
+    config.RootFrequencyRow = 2;
+    config.Channels[0].Values = {1, 3208, 4, 0, 0, 0, 0, 0, 0, 0};
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("root2.cfg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(BusConfigFormat::Serialize(config).join('\n').toUtf8() + '\n');
+    file.close();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* row0;
+        const char* row12;  // interval 128
+        const char* row18;
+    };
+    std::unique_ptr<Controller> controller;
+    auto send = [&](const QByteArray& command) {
+        ASSERT_TRUE(controller->Send(command));
+        ASSERT_TRUE(controller->SendSentinel());
+    };
+    const Step steps[] = {
+        {"Ctrl+L in the calculator, root frequency row 2",
+         [&] {
+             ChooseFileInDialogs(path);
+             calc.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&calc));
+             QTest::keyClick(calc.windowHandle(), Qt::Key_L, Qt::ControlModifier);
+             ChooseFileInDialogs(QString());
+             ASSERT_EQ(window().BusFrequencyText()->Text(), "22.579");
+             controller = ConnectController();
+             ASSERT_TRUE(controller);
+         },
+         "3.675", "44.1", "2822.4"},
+        {"SetClockGear:9", [&] { send("SetClockGear:9*"); }, "1.8375", "22.05", "1411.2"},
+        {"SetRootFrequency:1", [&] { send("SetRootFrequency:1*"); }, "2", "24", "1536"},
+        {"SetSubFrameMode:3", [&] { send("SetSubFrameMode:3*"); }, "2", "24", "1536"},
+        {"SetClockGear:10", [&] { send("SetClockGear:10*"); }, "4", "48", "3072"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(SDCalc::Exists());
+        ASSERT_EQ(rates->ListCount(), 19);
+        EXPECT_EQ(rates->List(0), step.row0);
+        EXPECT_EQ(rates->List(12), step.row12);
+        EXPECT_EQ(rates->List(18), step.row18);
+        EXPECT_EQ(rates->ListIndex(), 12);
+        EXPECT_EQ(rates->Text(), step.row12);
+        EXPECT_EQ(calc.SegmentIntervalPopup()->ListIndex(), 12);
+        EXPECT_EQ(calc.SegmentIntervalPopup()->Text(), "128");
+        EXPECT_EQ(calc.SegmentOffsetEditField()->Text(), "9");
+        EXPECT_EQ(calc.SegmentDistributionEditField()->Text(), "3209");
+        EXPECT_EQ(calc.SDHexText()->Text(), "0xC89");
+        // Every rate still shows whole in the pop-up.
+        const QFontMetrics metrics(rates->font());
+        for (int k = 0; k < rates->ListCount(); ++k)
+            EXPECT_LE(metrics.horizontalAdvance(rates->List(k)), rates->TextRoom()) << k;
+    }
+    EXPECT_EQ(rates->font(), calc.SegmentIntervalPopup()->font()) << "back at 24.576 MHz";
+    EXPECT_TRUE(RecordedMessages().isEmpty());
 }

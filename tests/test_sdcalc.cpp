@@ -453,11 +453,12 @@ TEST_F(SDCalcTest, AcceptWritesTheCodeIntoTheSelectedRow) {
     EXPECT_TRUE(calc.isNull()) << "a closed calculator is gone";
 }
 
-// Without a selected "SD" row there is no cell for the code: nothing is
-// written, and the calculator still closes.
+// Without a selected "SD" row there is no channel for the code: nothing is
+// written, the calculator says so and closes.
 TEST_F(SDCalcTest, AcceptWithoutAnSDRowWritesNothing) {
     for (int selected : {-1, 0, 1}) {
         SCOPED_TRACE(selected);
+        RecordedMessages().clear();
         window().ChannelListBox()->DeleteAllRows();
         SelectSDRow(QStringLiteral("8"));
         window().ChannelListBox()->SetListIndex(selected);
@@ -469,6 +470,9 @@ TEST_F(SDCalcTest, AcceptWithoutAnSDRowWritesNothing) {
         EXPECT_EQ(list->Cell(1, 2), "4");
         EXPECT_EQ(list->Cell(2, 2), "8");
         EXPECT_FALSE(list->ActiveCell().IsOpen());
+        EXPECT_EQ(RecordedMessages(),
+                  QStringList{QStringLiteral("Error: The calculator was opened on no channel.  The "
+                                             "segment distribution 260 was not written.")});
         EXPECT_FALSE(SDCalc::Exists());
         EXPECT_TRUE(BusPopupsEnabled());
         QCoreApplication::processEvents();
