@@ -52,7 +52,9 @@ template <class Signature>
 class Event;
 
 // One event: at most one handler, bound by assigning a callable (nullptr
-// unbinds), tested with `if (event)` and raised by calling the event.
+// unbinds), and raised by calling the event. Raising an event without a
+// handler does nothing; an event with a result then gives its type's default
+// (false). Where the program needs a handler, binding it is the window's part.
 template <class R, class... Args>
 class Event<R(Args...)> final : private EventOwner::Dropper {
 public:
@@ -69,7 +71,10 @@ public:
         return *this;
     }
     explicit operator bool() const { return static_cast<bool>(handler_); }
-    R operator()(Args... args) const { return handler_(std::forward<Args>(args)...); }
+    R operator()(Args... args) const {
+        if (!handler_) return R();
+        return handler_(std::forward<Args>(args)...);
+    }
     // The handler bound now, for a caller that wraps it.
     const Handler& Bound() const { return handler_; }
 

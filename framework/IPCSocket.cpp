@@ -325,7 +325,7 @@ void IPCSocket::AcceptPeers() {
         connect(socket, &QLocalSocket::readyRead, EventScope(), [this] { PeerDataReady(); });
         connect(socket, &QLocalSocket::disconnected, EventScope(), [this] { PeerGone(); });
         connect(socket, &QLocalSocket::errorOccurred, EventScope(), [this] { PeerGone(); });
-        if (Connected) Connected();
+        Connected();
     }
 }
 
@@ -366,7 +366,7 @@ void IPCSocket::PeerDataReady() {
     }
     dataAgain_ = false;
     inDataAvailable_ = true;
-    if (DataAvailable) DataAvailable();
+    DataAvailable();
     inDataAvailable_ = false;
     if (errorDue_) {
         RaiseDueError();
@@ -395,14 +395,14 @@ void IPCSocket::RaiseError() {
         errorDue_ = true;
         return;
     }
-    if (Error) Error();
+    Error();
     ResumeAccepting();
 }
 
 void IPCSocket::RaiseDueError() {
     if (!errorDue_) return;
     errorDue_ = false;
-    if (Error) Error();
+    Error();
     ResumeAccepting();
 }
 

@@ -33,9 +33,8 @@ void Window::Construct() {
     Layout();
     CreateControls();
     AddMenuHandlers(this);
-    for (Control* control : controls_)
-        if (control->Open) control->Open();
-    if (OpenEvent) OpenEvent();
+    for (Control* control : controls_) control->Open();
+    OpenEvent();
     if (visibleOnceBuilt_ && !closed_) Show();
 }
 
@@ -76,7 +75,7 @@ void Window::closeEvent(QCloseEvent* event) {
         return;
     }
     closed_ = true;
-    if (CloseEvent) CloseEvent();
+    CloseEvent();
     event->accept();
     deleteLater();
 }

@@ -15,6 +15,7 @@
 #include "Canvas.h"
 #include "CoreTestSupport.h"
 #include "Date.h"
+#include "Event.h"
 #include "FolderItem.h"
 #include "Graphics.h"
 #include "Picture.h"
@@ -382,25 +383,30 @@ void PressDragRelease(Canvas& canvas) {
     QCoreApplication::sendEvent(&canvas, &drag);
     QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(7, 8));
 }
+
+// A shown canvas whose mouse events go into a log.
+struct LoggedCanvas {
+    LoggedCanvas() {
+        canvas.resize(50, 50);
+        canvas.show();
+        BindLog(canvas, log);
+    }
+    Canvas canvas;
+    MouseLog log;
+};
 }  // namespace
 
 TEST(CanvasTest, MouseDownTrueReceivesDragAndUp) {
-    Canvas canvas;
-    canvas.resize(50, 50);
-    canvas.show();
-    MouseLog log;
-    BindLog(canvas, log);
+    LoggedCanvas logged;
+    auto& [canvas, log] = logged;
     log.acceptDown = true;
     PressDragRelease(canvas);
     EXPECT_EQ(log.events, (QStringList{"down 5,6", "drag 7,8", "up 7,8"}));
 }
 
 TEST(CanvasTest, MouseDownFalseReceivesNeither) {
-    Canvas canvas;
-    canvas.resize(50, 50);
-    canvas.show();
-    MouseLog log;
-    BindLog(canvas, log);
+    LoggedCanvas logged;
+    auto& [canvas, log] = logged;
     PressDragRelease(canvas);
     EXPECT_EQ(log.events, (QStringList{"down 5,6"}));
     QTest::mouseMove(&canvas, QPoint(9, 10));
@@ -519,6 +525,28 @@ TEST(EventTest, NoHandlerRunsOnceItsWindowGoes) {
     delete window;
     EXPECT_TRUE(buttons[0].isNull() && buttons[1].isNull()) << "both windows went";
     EXPECT_EQ(reached, 2) << "the clicks during the teardown reached no handler";
+}
+
+namespace {
+// Events of an owner of its own, one with a result and one without.
+struct Asker : EventOwner {
+    Event<bool(int)> Asked{this};
+    Event<void()> Told{this};
+};
+}  // namespace
+
+TEST(EventTest, RaisingWithoutAHandlerDoesNothing) {
+    Asker asker;
+    asker.Told();
+    EXPECT_FALSE(asker.Asked(1)) << "an event with a result gives false";
+
+    // A press that no MouseDown answers is not followed: its drag and its
+    // release raise nothing, though handlers for them are bound.
+    LoggedCanvas logged;
+    auto& [canvas, log] = logged;
+    canvas.MouseDown = nullptr;
+    PressDragRelease(canvas);
+    EXPECT_EQ(log.events, QStringList());
 }
 
 TEST(EventTest, BoundUnboundAndWrapped) {
