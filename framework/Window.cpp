@@ -17,10 +17,11 @@ Window::Window() : content_(new QWidget(this)) {
 }
 
 // The window's code is gone once this runs; Qt deletes the controls after it
-// (Event.h).
+// (Event.h), when this part, which lists them, is gone already.
 Window::~Window() {
     DropAllHandlers();
     for (Window* child : findChildren<Window*>()) child->DropAllHandlers();
+    for (Control* control : controls_) control->window_ = nullptr;
 }
 
 void Window::DropAllHandlers() {
@@ -110,5 +111,8 @@ bool Window::ChooseMenuItem(MenuItem* item) {
 
 void Window::RegisterControl(const QString& name, Control* control) {
     control->Widget()->setObjectName(name);
+    control->window_ = this;
     controls_.push_back(control);
 }
+
+void Window::ForgetControl(Control* control) { std::erase(controls_, control); }

@@ -24,6 +24,7 @@
 #include "PushButton.h"
 #include "SingleInstance.h"
 #include "Text.h"
+#include "TextField.h"
 #include "TextInputStream.h"
 #include "TextOutputStream.h"
 #include "Window.h"
@@ -547,6 +548,52 @@ TEST(EventTest, RaisingWithoutAHandlerDoesNothing) {
     canvas.MouseDown = nullptr;
     PressDragRelease(canvas);
     EXPECT_EQ(log.events, QStringList());
+}
+
+// A control deleted while its window lives (as Qt deletes a child widget)
+// leaves the window's list; the window's drop, when it goes, reaches only
+// what is left. Under the sanitizers a drop that reached the deleted control
+// would fail the test.
+TEST(EventTest, AControlDeletedBeforeItsWindowLeavesIt) {
+    int reached = 0;
+    auto* window = new Window;
+    auto* kept = window->AddControl<PushButton>(QStringLiteral("Kept"));
+    auto* gone = window->AddControl<TextField>(QStringLiteral("Gone"));
+    kept->Action = [&reached] { ++reached; };
+    gone->TextChange = [&reached] { ++reached; };
+    gone->SetText(QStringLiteral("typed"));
+    ASSERT_EQ(reached, 1);
+
+    delete gone;
+    EXPECT_EQ(window->Controls(), std::vector<Control*>({kept}));
+    kept->click();
+    EXPECT_EQ(reached, 2) << "the other controls keep their handlers";
+
+    const QPointer<PushButton> button(kept);
+    delete window;
+    EXPECT_TRUE(button.isNull());
+}
+
+// An event and its owner go in either order; a drop reaches only the events
+// that still exist, and an event that outlives its owner still works.
+TEST(EventTest, AnEventAndItsOwnerGoInEitherOrder) {
+    int reached = 0;
+    Asker asker;
+    {
+        Event<void()> brief{&asker};
+        brief = [&reached] { ++reached; };
+    }
+    asker.Told = [&reached] { ++reached; };
+    asker.DropHandlers();
+    asker.Told();
+    EXPECT_EQ(reached, 0) << "the drop reached the event that is left";
+
+    auto owner = std::make_unique<Asker>();
+    Event<void()> outliving{owner.get()};
+    outliving = [&reached] { ++reached; };
+    owner.reset();
+    outliving();
+    EXPECT_EQ(reached, 1);
 }
 
 TEST(EventTest, BoundUnboundAndWrapped) {
