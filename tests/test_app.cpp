@@ -6,9 +6,12 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 
+#include "About.h"
 #include "App.h"
 #include "Canvas.h"
+#include "ChildProcess.h"
 #include "IPCSocket.h"
 #include "Label.h"
 #include "Listbox.h"
@@ -198,6 +201,40 @@ TEST(StartUp, TestsRunUnderTheProgramsOwnStart) {
     EXPECT_EQ(disposition(SIGXFSZ), SIG_IGN) << "a write past the file-size limit just fails";
     for (const int number : {SIGPIPE, SIGTERM, SIGINT, SIGHUP})
         EXPECT_NE(disposition(number), SIG_DFL) << "signal " << number << " ends nothing at once";
+}
+
+// The program's end takes its windows down, the About box too when it is
+// open then, and the run ends cleanly (under the sanitizers: nothing of a
+// window used after it went, nothing left behind). Each window says so as it
+// goes, after the tests have run.
+TEST(StartUp, TheEndTakesTheOpenWindowsDown) {
+    const QString kRole = QStringLiteral("windows-open-at-the-end");
+    auto sayWhenGone = [](QObject& window, const char* said) {
+        QObject::connect(&window, &QObject::destroyed, [said] {
+            std::printf("%s\n", said);
+            std::fflush(stdout);
+        });
+    };
+    if (ChildProcess::Role() == kRole) {
+        sayWhenGone(Main::Instance(), "the main window went");
+        sayWhenGone(About::Instance(), "the About box went");
+        EXPECT_TRUE(Main::Instance().isVisible());
+        EXPECT_TRUE(About::Instance().isVisible());
+        return;
+    }
+    const QString why = ChildProcess::WhyNotIsolated();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+
+    ChildProcess child;
+    const QString failed = child.StartThisTest(kRole);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
+    EXPECT_TRUE(child.ExitedNormally()) << child.Describe().toStdString();
+    EXPECT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
+    const QString output = QString::fromLocal8Bit(child.Output());
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("the main window went\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("the About box went\n"))) << output.toStdString();
 }
 
 TEST_F(AppTest, ClosingTheWindowQuitsWithCodeZero) {
