@@ -91,13 +91,10 @@ public:
         handler_ = std::forward<F>(handler);
         return *this;
     }
-    explicit operator bool() const { return static_cast<bool>(handler_); }
     R operator()(Args... args) const {
         if (!handler_) return R();
         return handler_(std::forward<Args>(args)...);
     }
-    // The handler bound now, for a caller that wraps it.
-    const Handler& Bound() const { return handler_; }
 
 private:
     void Drop() override { handler_ = nullptr; }

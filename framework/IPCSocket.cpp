@@ -288,8 +288,6 @@ void IPCSocket::Write(const QByteArray& data) {
         ResumeAccepting();
 }
 
-QString IPCSocket::ListeningPath() const { return listeningPath_; }
-
 void IPCSocket::AcceptPeers() {
     while (listenFd_ >= 0) {
         // A peer that has gone, with its end not yet read, is no reason to

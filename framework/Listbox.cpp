@@ -38,7 +38,6 @@ Listbox::MenuChooser& Chooser() {
 }  // namespace
 
 bool CellEditor::IsOpen() const { return !editor_.isNull(); }
-QString CellEditor::Text() const { return editor_ ? editor_->text() : QString(); }
 void CellEditor::SetText(const QString& text) {
     if (editor_) editor_->setText(text);
 }

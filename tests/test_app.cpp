@@ -126,7 +126,7 @@ TEST_F(AppTest, LayoutOfTheControls) {
             EXPECT_EQ(label->Text(), row.text);
         }
         if (auto* button = dynamic_cast<PushButton*>(control); button && row.text) {
-            EXPECT_EQ(button->Caption(), row.text);
+            EXPECT_EQ(button->text(), row.text);
         }
         EXPECT_EQ(control->Enabled(), QString(row.name) != "RemoveChannelButton") << row.name;
     }

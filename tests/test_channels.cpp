@@ -417,10 +417,10 @@ TEST_F(ChannelsTest, TheFocusStaysInTheListAfterKill) {
 TEST_F(ChannelsTest, EverySelectionChangeIsReportedOnce) {
     AddChannels(3);
     int changes = 0;
-    const auto handler = list().Change.Bound();
+    // Counted on the way to the window's own handler.
     list().Change = [&] {
         ++changes;
-        handler();
+        window().ChannelListBox_Change();
     };
     ClickRow(1);
     EXPECT_EQ(changes, 1);

@@ -598,21 +598,22 @@ TEST(EventTest, AnEventAndItsOwnerGoInEitherOrder) {
 
 TEST(EventTest, BoundUnboundAndWrapped) {
     PushButton button;
-    EXPECT_FALSE(button.Action) << "a new control has no handler";
-    button.click();  // raises nothing, and does not fail
     QStringList log;
-    button.Action = [&log] { log << QStringLiteral("first"); };
-    EXPECT_TRUE(button.Action);
-    const auto first = button.Action.Bound();
+    button.click();  // raises nothing, and does not fail
+    EXPECT_TRUE(log.isEmpty()) << "a new control has no handler";
+    const auto first = [&log] { log << QStringLiteral("first"); };
+    button.Action = first;
+    button.click();
+    EXPECT_EQ(log, QStringList({"first"})) << "bound";
     button.Action = [&log, first] {
         first();
         log << QStringLiteral("second");
     };
     button.click();
-    EXPECT_EQ(log, QStringList({"first", "second"}));
+    EXPECT_EQ(log, QStringList({"first", "first", "second"}));
     button.Action = nullptr;
     button.click();
-    EXPECT_EQ(log.size(), 2);
+    EXPECT_EQ(log.size(), 3);
 }
 
 // --- the text streams ------------------------------------------------------
