@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 #include <csignal>
@@ -198,9 +199,27 @@ TEST(StartUp, TestsRunUnderTheProgramsOwnStart) {
         EXPECT_EQ(::sigaction(number, nullptr, &action), 0) << number;
         return action.sa_handler;
     };
-    EXPECT_EQ(disposition(SIGXFSZ), SIG_IGN) << "a write past the file-size limit just fails";
-    for (const int number : {SIGPIPE, SIGTERM, SIGINT, SIGHUP})
+    EXPECT_NE(disposition(SIGXFSZ), SIG_IGN) << "a program started from here would inherit it";
+    for (const int number : {SIGXFSZ, SIGPIPE, SIGTERM, SIGINT, SIGHUP})
         EXPECT_NE(disposition(number), SIG_DFL) << "signal " << number << " ends nothing at once";
+}
+
+// A program started from here, as Qt starts one, ignores neither a broken pipe
+// nor the file-size limit: the process handles them rather than ignoring them,
+// and a handled signal goes back to its default in what it starts.
+TEST(StartUp, AProgramStartedFromHereIgnoresNoWriteSignal) {
+    QProcess started;
+    started.start(QStringLiteral("/bin/cat"), {QStringLiteral("/proc/self/status")});
+    ASSERT_TRUE(started.waitForFinished(10000)) << started.errorString().toStdString();
+    const QByteArray status = started.readAllStandardOutput();
+    const qsizetype at = status.indexOf("\nSigIgn:");
+    ASSERT_GE(at, 0) << status.toStdString();
+    const QByteArray line = status.mid(at + 8, status.indexOf('\n', at + 1) - at - 8);
+    bool ok = false;
+    const qulonglong mask = line.trimmed().toULongLong(&ok, 16);
+    ASSERT_TRUE(ok) << line.toStdString();
+    for (const int number : {SIGPIPE, SIGXFSZ})
+        EXPECT_EQ((mask >> (number - 1)) & 1u, 0u) << "signal " << number;
 }
 
 // The program's end takes its windows down, the About box too when it is
