@@ -117,6 +117,7 @@ TEST_F(AppTest, LayoutOfTheControls) {
     ASSERT_EQ(controls.size(), 30u);
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
         Control* control = controls[i];
         EXPECT_EQ(control->Name(), row.name) << "creation order";
         EXPECT_EQ(control->Widget()->metaObject()->className(), QByteArray(row.className));
@@ -156,11 +157,15 @@ TEST_F(AppTest, PopupRowsAndListColumns) {
 TEST_F(AppTest, LegendColoursAndStartPicture) {
     const QImage shown = GrabWindow();
     struct Box {
+        const char* name;
         int left, top;
         Color fill;
     };
-    for (const Box b : {Box{261, 400, RGB(0, 180, 0)}, Box{399, 400, RGB(0, 100, 200)},
-                        Box{530, 400, RGB(0, 255, 0)}, Box{676, 400, RGB(200, 200, 200)}}) {
+    for (const Box b :
+         {Box{"framing", 261, 400, RGB(0, 180, 0)}, Box{"guide", 399, 400, RGB(0, 100, 200)},
+          Box{"message", 530, 400, RGB(0, 255, 0)},
+          Box{"data space", 676, 400, RGB(200, 200, 200)}}) {
+        SCOPED_TRACE(b.name);
         EXPECT_EQ(PixelColor(shown, b.left, b.top), b.fill);
         EXPECT_EQ(PixelColor(shown, b.left + 5, b.top + 14), b.fill);
     }

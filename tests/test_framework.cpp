@@ -59,7 +59,8 @@ TEST(Conversions, CLongReadsLeadingDigits) {
     };
     for (const Case c : {Case{"3208", 3208}, Case{"  42abc", 42}, Case{"-7", -7}, Case{"+9", 9},
                          Case{"12.7", 12}, Case{"abc", 0}, Case{"", 0}, Case{"-", 0}})
-        EXPECT_EQ(CLong(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(CLong(QString::fromLatin1(c.text)), c.value)
+            << testing::PrintToString(std::string(c.text));
     // Beyond the 32-bit range the low 32 bits remain.
     EXPECT_EQ(CLong32("4294967297"), 1);
     EXPECT_EQ(CLong32("2147483648"), std::numeric_limits<int32_t>::min());
@@ -140,16 +141,18 @@ TEST(Conversions, TextFunctions) {
 // The build moment is 18:42:39 on Nov 2, 2011: 19041 seconds before midnight.
 TEST(DateTest, AbbreviatedDateTurnsAtMidnight) {
     const struct {
+        const char* name;
         double totalSeconds;
         const char* shown;
     } cases[] = {
-        {0.0, "Jan 1, 1904"},
-        {3403104159.0, "Nov 2, 2011"},
-        {3403104159.0 + 19040, "Nov 2, 2011"},
-        {3403104159.0 + 19040.5, "Nov 2, 2011"},
-        {3403104159.0 + 19041, "Nov 3, 2011"},
+        {"the first second", 0.0, "Jan 1, 1904"},
+        {"the build moment", 3403104159.0, "Nov 2, 2011"},
+        {"a second before midnight", 3403104159.0 + 19040, "Nov 2, 2011"},
+        {"half a second before midnight", 3403104159.0 + 19040.5, "Nov 2, 2011"},
+        {"midnight", 3403104159.0 + 19041, "Nov 3, 2011"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Date date;
         date.TotalSeconds = c.totalSeconds;
         EXPECT_EQ(date.AbbreviatedDate(), c.shown) << c.totalSeconds;
@@ -652,6 +655,7 @@ TEST_F(TextStreams, EveryLineEndReadsTheSame) {
         {"\xEF\xBB\xBFSLIMbus \xC2\xB5s\r\n", {QString::fromUtf8("SLIMbus \xC2\xB5s")}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes.toStdString()));
         WriteBytes(Path("lines.txt"), c.bytes);
         EXPECT_EQ(ReadAllLines(Path("lines.txt")), c.lines) << c.bytes.toStdString();
     }

@@ -418,6 +418,7 @@ TEST_F(SDCalcTest, TypedCodeOnlyChangesTheLabels) {
     const Case cases[] = {
         {"abc", "0x0", "0b0"}, {"255", "0xFF", "0b11111111"}, {"12x", "0xC", "0b1100"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         Type(code, QString::fromLatin1(c.typed));
         EXPECT_EQ(calc.SDHexText()->Text(), c.hex);
         EXPECT_EQ(calc.SDBinText()->Text(), c.bin);
@@ -457,7 +458,7 @@ TEST_F(SDCalcTest, AcceptWritesTheCodeIntoTheSelectedRow) {
 // written, and the calculator still closes.
 TEST_F(SDCalcTest, AcceptWithoutAnSDRowWritesNothing) {
     for (int selected : {-1, 0, 1}) {
-        SCOPED_TRACE(selected);
+        SCOPED_TRACE(testing::Message() << "selected row " << selected);
         window().ChannelListBox()->DeleteAllRows();
         SelectSDRow(QStringLiteral("8"));
         window().ChannelListBox()->SetListIndex(selected);
