@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "About.h"
 #include "App.h"
 #include "Main.h"
 #include "MenuBar1.h"
@@ -23,6 +24,7 @@ Program::Program(int& argc, char** argv) : runtime_(StartRuntime(argc, argv)) {
 
 Program::~Program() {
     Main::Destroy();
+    About::Destroy();
     App::Destroy();
     MenuBar1::Destroy();
 }

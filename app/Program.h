@@ -14,8 +14,8 @@ class QApplication;
 // Starting, in this order: the process set-up (ProcessSetup.h), first of all;
 // the framework runtime on the command line, named kApplicationName; the
 // application object App with the one menu bar MenuBar1. The end (the
-// destructor): the main window, the application object and the menu bar go,
-// then the runtime.
+// destructor): the main window (and the calculator with it), the About box,
+// the application object and the menu bar go, then the runtime.
 class Program {
 public:
     // The name message boxes carry as their title.

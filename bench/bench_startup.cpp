@@ -39,7 +39,8 @@ int RunProgramRole(int argc, char** argv) {
     TestSeams seams(BenchSocketPath());
     Main& main = Program::OpenMainWindow();
     QCoreApplication::processEvents();
-    if (!main.isVisible() || !main.IPCSocket1()->ListeningPath().startsWith(BenchFolder())) {
+    if (!main.isVisible() ||
+        !TestSeams::ListeningPath(*main.IPCSocket1()).startsWith(BenchFolder())) {
         std::printf(
             "the main window is not shown or its socket is not in the benchmark's folder\n");
         return 1;

@@ -55,7 +55,7 @@ Application::~Application() = default;
 
 int Application::Run() {
     WatchSignalPipe();
-    if (OpenEvent) OpenEvent();
+    OpenEvent();
     return QApplication::exec();
 }
 

@@ -1,19 +1,20 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
+
+#include "Event.h"
 
 class MenuBar;
 
 // The application object: its menu bar, its version and the event loop.
-class Application {
+class Application : public EventOwner {
 public:
     Application();
     virtual ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
-    std::function<void()> OpenEvent;
+    Event<void()> OpenEvent{this};
 
     MenuBar* GetMenuBar() const { return menuBar_; }
     void SetMenuBar(MenuBar* menuBar) { menuBar_ = menuBar; }

@@ -32,10 +32,8 @@ void Canvas::Refresh() {
     fresh.fill(palette().color(QPalette::Window));
     surface_ = fresh;
     drawn_ = false;
-    if (Paint) {
-        ::Graphics g = Graphics();
-        Paint(g);
-    }
+    ::Graphics g = Graphics();
+    Paint(g);
     update();
 }
 
@@ -59,15 +57,15 @@ void Canvas::showEvent(QShowEvent* event) {
 void Canvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || tracking_) return;
     const QPoint at = event->position().toPoint();
-    tracking_ = MouseDown && MouseDown(at.x(), at.y());
+    tracking_ = MouseDown(at.x(), at.y());
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (tracking_) {
-        if (MouseDrag) MouseDrag(at.x(), at.y());
+        MouseDrag(at.x(), at.y());
     } else if (event->buttons() == Qt::NoButton) {
-        if (MouseMove) MouseMove(at.x(), at.y());
+        MouseMove(at.x(), at.y());
     }
 }
 
@@ -75,5 +73,5 @@ void Canvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !tracking_) return;
     tracking_ = false;
     const QPoint at = event->position().toPoint();
-    if (MouseUp) MouseUp(at.x(), at.y());
+    MouseUp(at.x(), at.y());
 }

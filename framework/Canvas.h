@@ -25,7 +25,6 @@ public:
     Event<void(::Graphics& g)> Paint{this};
 
     void SetBackdrop(const Picture& picture);
-    const Picture& Backdrop() const { return backdrop_; }
 
     ::Graphics Graphics();
     // Redraws as the window system would: backdrop first, then Paint.

@@ -2,6 +2,12 @@
 
 #include <QWidget>
 
+#include "Window.h"
+
+Control::~Control() {
+    if (window_) window_->ForgetControl(this);
+}
+
 QString Control::Name() const { return widget_->objectName(); }
 bool Control::Enabled() const { return widget_->isEnabled(); }
 void Control::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }

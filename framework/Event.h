@@ -3,24 +3,32 @@
 #include <utility>
 #include <vector>
 
-// The events of controls and windows, and the one rule that keeps their
-// handlers from outliving the window they call into.
+// The events of controls and windows, and what keeps their handlers from
+// outliving the window they call into.
 //
 // A window binds a handler to each event it answers, a lambda that calls one
 // of its members. Qt takes a window down in the order of C++ destruction: the
 // derived window's own part first, then the framework's Window part, and only
 // then QWidget deletes the controls, which may still raise events while they
-// go (a focus change, an edit that ends). So:
+// go (a focus change, an edit that ends, a paint). What holds:
 //
-// - Every event belongs to an EventOwner, the control or window that raises
-//   it. When a window's Window part goes, the window, each of its controls and
-//   each window it holds (a child window) drop every handler at once, before
-//   Qt deletes any control: nothing reaches the window's code from then on.
-//   A derived window therefore does nothing in its destructor that raises an
-//   event; nothing needs to, since the window's handlers are gone with it.
-// - A control raises its events from Qt signals connected through its
-//   EventScope (Control.h), a context object that goes with the control's
-//   framework part, before QWidget takes the widget and its children down.
+// - The drop. Every event belongs to an EventOwner, the control or window
+//   that raises it. When a window's Window part goes, the window, each of its
+//   controls and each window it holds (a child window) drop every handler at
+//   once, before Qt deletes any control. From then on nothing reaches the
+//   window's code, however a control raises the event: from an override of a
+//   Qt event handler (a key, a press, a focus change, a paint) or from a Qt
+//   signal. This is what protects a going window; its own destructor raises
+//   nothing and unbinds nothing.
+// - A control's own lifetime. Its events are members of its own part. An
+//   override cannot raise them once that part is gone (C++ no longer calls
+//   it), but a Qt signal of its Qt base can still come (from QWidget's
+//   destructor), so a control raises events from signals only through
+//   connections made with its EventScope (Control.h), which go with its
+//   framework part, before its Qt base.
+// - The lists stay exact. An event leaves its owner's list when it goes, and
+//   a control its window's (Window.h): a control deleted before its window,
+//   or an event before its owner, is never reached by a drop.
 class EventOwner {
 public:
     EventOwner() = default;
@@ -29,36 +37,51 @@ public:
 
     // Unbinds the handler of every event of this owner.
     void DropHandlers() {
-        for (Dropper* event : events_) event->Drop();
+        for (Listed* event : events_) event->Drop();
     }
 
 protected:
-    ~EventOwner() = default;
+    // An event that outlives its owner forgets it.
+    ~EventOwner() {
+        for (Listed* event : events_) event->owner_ = nullptr;
+    }
 
 private:
     template <class Signature>
     friend class Event;
-    class Dropper {
+    // An event as its owner lists it, from its construction to its end.
+    class Listed {
     public:
+        Listed(const Listed&) = delete;
+        Listed& operator=(const Listed&) = delete;
         virtual void Drop() = 0;
 
     protected:
-        ~Dropper() = default;
+        explicit Listed(EventOwner* owner) : owner_(owner) { owner_->events_.push_back(this); }
+        ~Listed() {
+            if (owner_) std::erase(owner_->events_, this);
+        }
+
+    private:
+        friend class EventOwner;
+        EventOwner* owner_;
     };
-    std::vector<Dropper*> events_;
+    std::vector<Listed*> events_;
 };
 
 template <class Signature>
 class Event;
 
 // One event: at most one handler, bound by assigning a callable (nullptr
-// unbinds), tested with `if (event)` and raised by calling the event.
+// unbinds), and raised by calling the event. Raising an event without a
+// handler does nothing; an event with a result then gives its type's default
+// (false). Where the program needs a handler, binding it is the window's part.
 template <class R, class... Args>
-class Event<R(Args...)> final : private EventOwner::Dropper {
+class Event<R(Args...)> final : private EventOwner::Listed {
 public:
     using Handler = std::function<R(Args...)>;
 
-    explicit Event(EventOwner* owner) { owner->events_.push_back(this); }
+    explicit Event(EventOwner* owner) : Listed(owner) {}
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
     ~Event() = default;
@@ -68,10 +91,10 @@ public:
         handler_ = std::forward<F>(handler);
         return *this;
     }
-    explicit operator bool() const { return static_cast<bool>(handler_); }
-    R operator()(Args... args) const { return handler_(std::forward<Args>(args)...); }
-    // The handler bound now, for a caller that wraps it.
-    const Handler& Bound() const { return handler_; }
+    R operator()(Args... args) const {
+        if (!handler_) return R();
+        return handler_(std::forward<Args>(args)...);
+    }
 
 private:
     void Drop() override { handler_ = nullptr; }

@@ -427,8 +427,6 @@ void IPCSocket::Write(const QByteArray& data) {
         ResumeAccepting();
 }
 
-QString IPCSocket::ListeningPath() const { return listeningPath_; }
-
 void IPCSocket::AcceptPeers() {
     while (listenFd_ >= 0) {
         // A peer that has gone, with its end not yet read, is no reason to
@@ -464,7 +462,7 @@ void IPCSocket::AcceptPeers() {
         connect(socket, &QLocalSocket::readyRead, EventScope(), [this] { PeerDataReady(); });
         connect(socket, &QLocalSocket::disconnected, EventScope(), [this] { PeerGone(); });
         connect(socket, &QLocalSocket::errorOccurred, EventScope(), [this] { PeerGone(); });
-        if (Connected) Connected();
+        Connected();
     }
 }
 
@@ -505,7 +503,7 @@ void IPCSocket::PeerDataReady() {
     }
     dataAgain_ = false;
     inDataAvailable_ = true;
-    if (DataAvailable) DataAvailable();
+    DataAvailable();
     inDataAvailable_ = false;
     if (errorDue_) {
         RaiseDueError();
@@ -534,14 +532,14 @@ void IPCSocket::RaiseError() {
         errorDue_ = true;
         return;
     }
-    if (Error) Error();
+    Error();
     ResumeAccepting();
 }
 
 void IPCSocket::RaiseDueError() {
     if (!errorDue_) return;
     errorDue_ = false;
-    if (Error) Error();
+    Error();
     ResumeAccepting();
 }
 

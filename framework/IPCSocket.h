@@ -66,16 +66,15 @@ public:
     QByteArray ReadAll();
     void Write(const QByteArray& data);
 
-    // The path listened on now (Path after the redirect); empty when not listening.
-    QString ListeningPath() const;
-
     // Test seam: maps every Path to the path that Listen really uses, so that
     // test programs never touch the product's path. An empty function restores
-    // the identity. Gives back the redirect before.
+    // the identity. Gives back the redirect before. TestSeams (testsupport/),
+    // which sets it, also tells where a socket listens now.
     using PathRedirect = std::function<QString(const QString& path)>;
     static PathRedirect SetPathRedirect(PathRedirect redirect);
 
 private:
+    friend class TestSeams;
     void AcceptPeers();
     bool PeerHasEnded() const;
     void EndGonePeer();

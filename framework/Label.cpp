@@ -7,7 +7,6 @@ Label::Label(QWidget* parent) : QLabel(parent), Control(this) {
 }
 
 void Label::SetTextAlign(int align) {
-    align_ = align;
     Qt::Alignment h = align == AlignRight    ? Qt::AlignRight
                       : align == AlignCenter ? Qt::AlignHCenter
                                              : Qt::AlignLeft;

@@ -12,9 +12,5 @@ public:
     QString Text() const { return text(); }
     void SetText(const QString& text) { setText(text); }
     void SetTextAlign(int align);
-    int TextAlign() const { return align_; }
     void SetBold(bool bold);
-
-private:
-    int align_ = AlignLeft;
 };

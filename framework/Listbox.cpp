@@ -38,7 +38,6 @@ Listbox::MenuChooser& Chooser() {
 }  // namespace
 
 bool CellEditor::IsOpen() const { return !editor_.isNull(); }
-QString CellEditor::Text() const { return editor_ ? editor_->text() : QString(); }
 void CellEditor::SetText(const QString& text) {
     if (editor_) editor_->setText(text);
 }
@@ -131,7 +130,7 @@ Listbox::Listbox(QWidget* parent) : QTreeWidget(parent), Control(this) {
             [this](QTreeWidgetItem* item) { OnCollapsed(item); });
     connect(this, &QTreeWidget::itemSelectionChanged, EventScope(), [this] {
         ++selectionChanges_;
-        if (Change) Change();
+        Change();
     });
 }
 
@@ -246,7 +245,7 @@ void Listbox::RemoveRowsReportingDeselection(Op removeRows) {
     const bool hadSelection = ListIndex() >= 0;
     const int changesBefore = selectionChanges_;
     removeRows();
-    if (hadSelection && ListIndex() < 0 && changesBefore == selectionChanges_ && Change) Change();
+    if (hadSelection && ListIndex() < 0 && changesBefore == selectionChanges_) Change();
 }
 
 // Before rows first .. first + count - 1 go: in single selection Qt would
@@ -306,7 +305,7 @@ void Listbox::OnExpanded(QTreeWidgetItem* item) {
     const int row = RowOf(item);
     if (row < 0 || !item->data(0, kFolderRole).toBool() || item->childCount() > 0) return;
     expanding_ = item;
-    if (ExpandRow) ExpandRow(row);
+    ExpandRow(row);
     expanding_ = nullptr;
 }
 
@@ -321,7 +320,7 @@ void Listbox::OnCollapsed(QTreeWidgetItem* item) {
         rows_.erase(rows_.begin() + row + 1, rows_.begin() + row + 1 + children);
         qDeleteAll(item->takeChildren());
     });
-    if (CollapseRow) CollapseRow(row);
+    CollapseRow(row);
 }
 
 QString Listbox::Cell(int row, int column) const {
@@ -413,7 +412,7 @@ void Listbox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
     editor_ = nullptr;
     const bool committed = committed_;
     committed_ = false;
-    if (committed && row >= 0 && CellAction) CellAction(row, column);
+    if (committed && row >= 0) CellAction(row, column);
 }
 
 int Listbox::RowFromXY(int x, int y) const {
@@ -430,7 +429,6 @@ QRect Listbox::CellRect(int row, int column) const {
 }
 
 void Listbox::PaintCellBackground(QPainter* painter, const QRect& rect, const QModelIndex& index) {
-    if (!CellBackgroundPaint) return;
     const int row = RowOf(itemFromIndex(index));
     if (row < 0) return;
     ::Graphics g(painter, rect);
@@ -445,7 +443,7 @@ void Listbox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         if (editor_ && !onEditor) EndEdit();
         const int row = RowOf(itemAt(at));
-        if (row >= 0 && CellClick) {
+        if (row >= 0) {
             const QPoint local = viewport()->mapTo(this, at);
             if (CellClick(row, column, local.x(), local.y())) return;
         }
@@ -484,12 +482,11 @@ void Listbox::ContextualMenuAt(QPoint local, QPoint globalPos) {
             if (row >= 0) SetListIndex(row);
         }
     }
-    if (!ConstructContextualMenu) return;
     MenuItem base;
     ConstructContextualMenu(&base, local.x(), local.y());
     if (base.Count() == 0) return;
     MenuItem* chosen = Chooser()(base, globalPos);
-    if (chosen && ContextualMenuAction) ContextualMenuAction(chosen);
+    if (chosen) ContextualMenuAction(chosen);
 }
 
 void Listbox::SetColumnFont(int column, const QFont& font) {

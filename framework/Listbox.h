@@ -17,7 +17,6 @@ class CellEditor {
 public:
     explicit CellEditor(QLineEdit* editor = nullptr) : editor_(editor) {}
     bool IsOpen() const;
-    QString Text() const;
     void SetText(const QString& text);
     QLineEdit* Widget() const;
 

@@ -6,9 +6,7 @@
 #include <QStyleOptionComboBox>
 
 PopupMenu::PopupMenu(QWidget* parent) : QComboBox(parent), Control(this) {
-    connect(this, &QComboBox::currentIndexChanged, EventScope(), [this] {
-        if (Change) Change();
-    });
+    connect(this, &QComboBox::currentIndexChanged, EventScope(), [this] { Change(); });
 }
 
 void PopupMenu::SetListIndex(int row) {
@@ -34,7 +32,7 @@ void PopupMenu::SetList(int row, const QString& text) {
 void PopupMenu::focusOutEvent(QFocusEvent* event) {
     QComboBox::focusOutEvent(event);
     // Opening the pop-up's own list is not leaving it.
-    if (event->reason() != Qt::PopupFocusReason && LostFocus) LostFocus();
+    if (event->reason() != Qt::PopupFocusReason) LostFocus();
 }
 
 // The style draws the text into the edit field, a pixel in from either side.

@@ -2,7 +2,5 @@
 
 PushButton::PushButton(QWidget* parent) : QPushButton(parent), Control(this) {
     setAutoDefault(false);
-    connect(this, &QPushButton::clicked, EventScope(), [this] {
-        if (Action) Action();
-    });
+    connect(this, &QPushButton::clicked, EventScope(), [this] { Action(); });
 }

@@ -9,7 +9,6 @@ public:
 
     Event<void()> Action{this};
 
-    QString Caption() const { return text(); }
     void SetCaption(const QString& caption) { setText(caption); }
     void SetDefault(bool isDefault) {
         setDefault(isDefault);

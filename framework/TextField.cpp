@@ -6,9 +6,7 @@
 #include "Text.h"
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent), Control(this) {
-    connect(this, &QLineEdit::textChanged, EventScope(), [this] {
-        if (TextChange) TextChange();
-    });
+    connect(this, &QLineEdit::textChanged, EventScope(), [this] { TextChange(); });
 }
 
 namespace {
@@ -29,10 +27,8 @@ QString KeyDownText(const QKeyEvent& event) {
 }  // namespace
 
 void TextField::keyPressEvent(QKeyEvent* event) {
-    if (KeyDown) {
-        const QString key = KeyDownText(*event);
-        if (!key.isEmpty() && KeyDown(key)) return;
-    }
+    const QString key = KeyDownText(*event);
+    if (!key.isEmpty() && KeyDown(key)) return;
     QLineEdit::keyPressEvent(event);
 }
 
@@ -41,6 +37,5 @@ void TextField::focusOutEvent(QFocusEvent* event) {
     // Opening a pop-up or another window (a message box) is not leaving the
     // field: the focus comes back to it.
     const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && LostFocus)
-        LostFocus();
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) LostFocus();
 }

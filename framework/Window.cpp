@@ -17,10 +17,11 @@ Window::Window() : content_(new QWidget(this)) {
 }
 
 // The window's code is gone once this runs; Qt deletes the controls after it
-// (Event.h).
+// (Event.h), when this part, which lists them, is gone already.
 Window::~Window() {
     DropAllHandlers();
     for (Window* child : findChildren<Window*>()) child->DropAllHandlers();
+    for (Control* control : controls_) control->window_ = nullptr;
 }
 
 void Window::DropAllHandlers() {
@@ -33,9 +34,8 @@ void Window::Construct() {
     Layout();
     CreateControls();
     AddMenuHandlers(this);
-    for (Control* control : controls_)
-        if (control->Open) control->Open();
-    if (OpenEvent) OpenEvent();
+    for (Control* control : controls_) control->Open();
+    OpenEvent();
     if (visibleOnceBuilt_ && !closed_) Show();
 }
 
@@ -76,7 +76,7 @@ void Window::closeEvent(QCloseEvent* event) {
         return;
     }
     closed_ = true;
-    if (CloseEvent) CloseEvent();
+    CloseEvent();
     event->accept();
     deleteLater();
 }
@@ -111,5 +111,8 @@ bool Window::ChooseMenuItem(MenuItem* item) {
 
 void Window::RegisterControl(const QString& name, Control* control) {
     control->Widget()->setObjectName(name);
+    control->window_ = this;
     controls_.push_back(control);
 }
+
+void Window::ForgetControl(Control* control) { std::erase(controls_, control); }

@@ -18,7 +18,8 @@ class MenuItem;
 // OpenEvent, and last it shows a window that is visible once built. Close
 // raises CloseEvent and destroys the window; the next reference builds a new
 // one. When the window goes, no handler of it, of its controls or of its child
-// windows runs any more (Event.h).
+// windows runs any more (Event.h). A control that goes before the window
+// leaves its list of controls.
 class Window : public QMainWindow, public EventOwner {
     Q_OBJECT
 public:
@@ -74,7 +75,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    friend class Control;
     void RegisterControl(const QString& name, Control* control);
+    void ForgetControl(Control* control);
     // Its own events, its menu handlers and its controls' events.
     void DropAllHandlers();
 

@@ -111,6 +111,15 @@ Color PixelColor(const QImage& image, int x, int y) {
     return RGB(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
+int DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return std::max(a.width() * a.height(), b.width() * b.height());
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (PixelColor(a, x, y) != PixelColor(b, x, y)) ++count;
+    return count;
+}
+
 // gtest prints colours readably.
 void PrintTo(const Color& color, std::ostream* os) {
     *os << "(" << int(color.Red) << ", " << int(color.Green) << ", " << int(color.Blue) << ")";

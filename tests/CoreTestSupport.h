@@ -70,4 +70,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 void KeepPicture(const QImage& image, const QString& name);
 
 Color PixelColor(const QImage& image, int x, int y);
+// Pixels where two images differ, by colour alone (not by their formats or
+// colour spaces); every pixel of the larger one when their sizes differ.
+int DifferingPixels(const QImage& a, const QImage& b);
 void PrintTo(const Color& color, std::ostream* os);

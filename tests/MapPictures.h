@@ -39,11 +39,7 @@ inline Color DotColour(const Picture& picture, int slot) {
 
 // Pixels where two pictures differ.
 inline int Differences(const Picture& a, const Picture& b) {
-    int count = 0;
-    for (int y = 0; y < kPictureHeightPx; ++y)
-        for (int x = 0; x < kPictureWidthPx; ++x)
-            if (a.Image().pixel(x, y) != b.Image().pixel(x, y)) ++count;
-    return count;
+    return DifferingPixels(a.Image(), b.Image());
 }
 
 // Every pixel of the slot's cell has the colour (the dot area excepted when asked).

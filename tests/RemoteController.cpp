@@ -4,6 +4,7 @@
 
 #include "IPCSocket.h"
 #include "Main.h"
+#include "TestSeams.h"
 
 namespace {
 // Superframe IDs no test uses for anything else.
@@ -62,7 +63,7 @@ void Controller::Disconnect() {
 
 std::unique_ptr<Controller> ConnectController() {
     IPCSocket* socket = Main::Instance().IPCSocket1();
-    auto controller = std::make_unique<Controller>(socket->ListeningPath());
+    auto controller = std::make_unique<Controller>(TestSeams::ListeningPath(*socket));
     if (!controller->Connected() || !QTest::qWaitFor([socket] { return socket->IsConnected(); }))
         return nullptr;
     return controller;

@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 
 #include "BusState.h"
 #include "Canvas.h"
+#include "Listbox.h"
 #include "Main.h"
 #include "TestSeams.h"
 
@@ -28,6 +30,11 @@ QImage MainWindowTest::GrabMap() {
 
 QImage MainWindowTest::GrabWindow() {
     return window().Content()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString EditorText(const Listbox& list) {
+    const QLineEdit* editor = list.ActiveCell().Widget();
+    return editor ? editor->text() : QString();
 }
 
 Color SlotCellColor(const QImage& map, int slot) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QString>
 
 #include "ChannelPrinter.h"
 #include "Color.h"
 #include "CoreTestSupport.h"
 
+class Listbox;
 class Main;
 
 // Starts every test from start-up: program-wide state reset and a freshly
@@ -24,6 +26,10 @@ protected:
     // The whole window's pixels.
     QImage GrabWindow();
 };
+
+// The text in the list's open cell editor, as the user sees it there; empty
+// while no editor is open.
+QString EditorText(const Listbox& list);
 
 // The colour inside slot s's cell of a map picture.
 Color SlotCellColor(const QImage& map, int slot);

@@ -3,12 +3,16 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 #include <csignal>
+#include <cstdio>
 
+#include "About.h"
 #include "App.h"
 #include "Canvas.h"
+#include "ChildProcess.h"
 #include "IPCSocket.h"
 #include "Label.h"
 #include "Listbox.h"
@@ -113,6 +117,7 @@ TEST_F(AppTest, LayoutOfTheControls) {
     ASSERT_EQ(controls.size(), 30u);
     for (size_t i = 0; i < std::size(rows); ++i) {
         const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
         Control* control = controls[i];
         EXPECT_EQ(control->Name(), row.name) << "creation order";
         EXPECT_EQ(control->Widget()->metaObject()->className(), QByteArray(row.className));
@@ -123,7 +128,7 @@ TEST_F(AppTest, LayoutOfTheControls) {
             EXPECT_EQ(label->Text(), row.text);
         }
         if (auto* button = dynamic_cast<PushButton*>(control); button && row.text) {
-            EXPECT_EQ(button->Caption(), row.text);
+            EXPECT_EQ(button->text(), row.text);
         }
         EXPECT_EQ(control->Enabled(), QString(row.name) != "RemoveChannelButton") << row.name;
     }
@@ -152,11 +157,15 @@ TEST_F(AppTest, PopupRowsAndListColumns) {
 TEST_F(AppTest, LegendColoursAndStartPicture) {
     const QImage shown = GrabWindow();
     struct Box {
+        const char* name;
         int left, top;
         Color fill;
     };
-    for (const Box b : {Box{261, 400, RGB(0, 180, 0)}, Box{399, 400, RGB(0, 100, 200)},
-                        Box{530, 400, RGB(0, 255, 0)}, Box{676, 400, RGB(200, 200, 200)}}) {
+    for (const Box b :
+         {Box{"framing", 261, 400, RGB(0, 180, 0)}, Box{"guide", 399, 400, RGB(0, 100, 200)},
+          Box{"message", 530, 400, RGB(0, 255, 0)},
+          Box{"data space", 676, 400, RGB(200, 200, 200)}}) {
+        SCOPED_TRACE(b.name);
         EXPECT_EQ(PixelColor(shown, b.left, b.top), b.fill);
         EXPECT_EQ(PixelColor(shown, b.left + 5, b.top + 14), b.fill);
     }
@@ -195,9 +204,61 @@ TEST(StartUp, TestsRunUnderTheProgramsOwnStart) {
         EXPECT_EQ(::sigaction(number, nullptr, &action), 0) << number;
         return action.sa_handler;
     };
-    EXPECT_EQ(disposition(SIGXFSZ), SIG_IGN) << "a write past the file-size limit just fails";
-    for (const int number : {SIGPIPE, SIGTERM, SIGINT, SIGHUP})
+    EXPECT_NE(disposition(SIGXFSZ), SIG_IGN) << "a program started from here would inherit it";
+    for (const int number : {SIGXFSZ, SIGPIPE, SIGTERM, SIGINT, SIGHUP})
         EXPECT_NE(disposition(number), SIG_DFL) << "signal " << number << " ends nothing at once";
+}
+
+// A program started from here, as Qt starts one, ignores neither a broken pipe
+// nor the file-size limit: the process handles them rather than ignoring them,
+// and a handled signal goes back to its default in what it starts.
+TEST(StartUp, AProgramStartedFromHereIgnoresNoWriteSignal) {
+    QProcess started;
+    started.start(QStringLiteral("/bin/cat"), {QStringLiteral("/proc/self/status")});
+    ASSERT_TRUE(started.waitForFinished(10000)) << started.errorString().toStdString();
+    const QByteArray status = started.readAllStandardOutput();
+    const qsizetype at = status.indexOf("\nSigIgn:");
+    ASSERT_GE(at, 0) << status.toStdString();
+    const QByteArray line = status.mid(at + 8, status.indexOf('\n', at + 1) - at - 8);
+    bool ok = false;
+    const qulonglong mask = line.trimmed().toULongLong(&ok, 16);
+    ASSERT_TRUE(ok) << line.toStdString();
+    for (const int number : {SIGPIPE, SIGXFSZ})
+        EXPECT_EQ((mask >> (number - 1)) & 1u, 0u) << "signal " << number;
+}
+
+// The program's end takes its windows down, the About box too when it is
+// open then, and the run ends cleanly (under the sanitizers: nothing of a
+// window used after it went, nothing left behind). Each window says so as it
+// goes, after the tests have run.
+TEST(StartUp, TheEndTakesTheOpenWindowsDown) {
+    const QString kRole = QStringLiteral("windows-open-at-the-end");
+    auto sayWhenGone = [](QObject& window, const char* said) {
+        QObject::connect(&window, &QObject::destroyed, [said] {
+            std::printf("%s\n", said);
+            std::fflush(stdout);
+        });
+    };
+    if (ChildProcess::Role() == kRole) {
+        sayWhenGone(Main::Instance(), "the main window went");
+        sayWhenGone(About::Instance(), "the About box went");
+        EXPECT_TRUE(Main::Instance().isVisible());
+        EXPECT_TRUE(About::Instance().isVisible());
+        return;
+    }
+    const QString why = ChildProcess::WhyNotIsolated();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+
+    ChildProcess child;
+    const QString failed = child.StartThisTest(kRole);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
+    EXPECT_TRUE(child.ExitedNormally()) << child.Describe().toStdString();
+    EXPECT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
+    const QString output = QString::fromLocal8Bit(child.Output());
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("the main window went\n"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("the About box went\n"))) << output.toStdString();
 }
 
 TEST_F(AppTest, ClosingTheWindowQuitsWithCodeZero) {

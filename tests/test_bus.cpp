@@ -85,6 +85,7 @@ TEST_F(SlotMapTest, ControlSpaceForEachPair) {
         int32_t control, length;
     };
     for (const Case c : {Case{4, 32}, Case{8, 8}, Case{1, 6}, Case{24, 32}, Case{3, 24}}) {
+        SCOPED_TRACE(testing::Message() << c.control << " control slots in " << c.length);
         iControlSize = c.control;
         iSubFrameLength = c.length;
         BuildSlotMap();

@@ -26,6 +26,7 @@ TEST(BusFigures, ControlBandwidthOfSubFrameModes) {
     // 192 control slots in rows 1, 14 and 19 alike.
     for (const Case c : {Case{0, 24288}, Case{3, 480}, Case{31, 18144}, Case{1, 2784},
                          Case{14, 2784}, Case{19, 2784}}) {
+        SCOPED_TRACE(testing::Message() << "subframe mode row " << c.row);
         const auto mode = BusFigures::SubFrameModeOfRow(c.row);
         ASSERT_TRUE(mode) << c.row;
         EXPECT_EQ(

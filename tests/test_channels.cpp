@@ -72,6 +72,7 @@ TEST_F(ChannelsTest, SubFrameModeSetsControlBandwidthOnly) {
     };
     for (const Case c : {Case{0, "24288"}, Case{3, "480"}, Case{31, "18144"}, Case{1, "2784"},
                          Case{14, "2784"}, Case{19, "2784"}}) {
+        SCOPED_TRACE(testing::Message() << "subframe mode row " << c.row);
         window().BusFrequencyText()->SetText("untouched");
         window().SubFrameModePopup()->SetListIndex(c.row);
         EXPECT_EQ(window().ControlBWText()->Text(), c.kbps) << c.row;
@@ -98,6 +99,8 @@ TEST_F(ChannelsTest, InvalidSettingsShowQuestionMarksUntilAValidRowReturns) {
          {Case{window().RootFrequencyPopup(), 0, 1}, Case{window().RootFrequencyPopup(), 10, 1},
           Case{window().RootFrequencyPopup(), 15, 1}, Case{window().ClockGearPopup(), 0, 10},
           Case{window().ClockGearPopup(), 11, 10}, Case{window().ClockGearPopup(), 15, 10}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.popup->Name().toStdString() << " row " << c.invalidRow);
         c.popup->SetListIndex(c.invalidRow);
         EXPECT_EQ(window().BusFrequencyText()->Text(), "???") << c.invalidRow;
         EXPECT_EQ(window().ControlBWText()->Text(), "???") << c.invalidRow;
@@ -417,10 +420,10 @@ TEST_F(ChannelsTest, TheFocusStaysInTheListAfterKill) {
 TEST_F(ChannelsTest, EverySelectionChangeIsReportedOnce) {
     AddChannels(3);
     int changes = 0;
-    const auto handler = list().Change.Bound();
+    // Counted on the way to the window's own handler.
     list().Change = [&] {
         ++changes;
-        handler();
+        window().ChannelListBox_Change();
     };
     ClickRow(1);
     EXPECT_EQ(changes, 1);
@@ -498,6 +501,7 @@ TEST_F(ChannelsTest, RowsNamingNoChannelAreHarmless) {
     EXPECT_EQ(record(3).RowID, 3);
     window().DisplayChannelRate();
     for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(cases[k].text);
         const int row = 4 + k;
         EXPECT_EQ(list().Cell(row, 2), "") << row;
         EXPECT_EQ(window().GetIDfromRow(row), cases[k].id);
@@ -821,6 +825,7 @@ TEST_F(ChannelsTest, TheWidestFiguresShowWhole) {
     const QFontMetrics rate(list().ColumnFont(2));
     const QFontMetrics bandwidth(list().ColumnFont(3));
     for (int row : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "row " << row);
         EXPECT_LE(rate.horizontalAdvance(list().Cell(row, 2)), list().CellTextWidth(2));
         EXPECT_LE(bandwidth.horizontalAdvance(list().Cell(row, 3)), list().CellTextWidth(3));
     }

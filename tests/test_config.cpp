@@ -570,16 +570,17 @@ TEST_F(ConfigFileTest, EveryLineEndAndAnySlimbusHeaderLoadTheSame) {
     for (int n = 0; n < kChannels; ++n)
         config.Channels[size_t(n)] = {n % 3 == 0 ? 1 : 0, 0, 1, 0, 0, 0, 0, 8, 0, 0};
     const struct {
+        const char* name;
         const char* header;
         const char* lineEnd;
     } cases[] = {
-        {"SLIMbus Configuration file", "\n"},
-        {"SLIMbus Configuration file", "\r\n"},
-        {"SLIMbus Configuration file", "\r"},
-        {"Veltrane export of a SLIMbus Configuration", "\r\n"},
+        {"LF", "SLIMbus Configuration file", "\n"},
+        {"CR LF", "SLIMbus Configuration file", "\r\n"},
+        {"CR", "SLIMbus Configuration file", "\r"},
+        {"another header, CR LF", "Veltrane export of a SLIMbus Configuration", "\r\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.header + std::string(c.lineEnd[0] == '\r' ? " CR" : " LF"));
+        SCOPED_TRACE(c.name);
         QStringList lines = BusConfigFormat::Serialize(config);
         lines[0] = c.header;
         WriteBytes(Path("ends.cfg"), Joined(lines, c.lineEnd));

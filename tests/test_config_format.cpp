@@ -90,6 +90,7 @@ TEST(BusConfigurationFormat, HeaderNeedsSlimbusAnywhereInTheFirstLine) {
         {"", false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.header)));
         QStringList lines = BusConfigFormat::Serialize(Numbered());
         lines[0] = QString::fromLatin1(c.header);
         QString error;
@@ -134,6 +135,7 @@ TEST(BusConfigurationFormat, MissingLinesReadAsZero) {
         int32_t subFrameRow, clockGearRow, rootRow;
     } cases[] = {{1, 0, 0, 0}, {2, 7, 0, 0}, {4, 7, 9, 3}, {5 + 11 * 2 + 3, 7, 9, 3}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "the first " << c.keptLines << " lines");
         const QStringList lines = BusConfigFormat::Serialize(Numbered()).mid(0, c.keptLines);
         QString error;
         const std::optional<BusConfiguration> parsed = BusConfigFormat::Parse(lines, &error);

@@ -111,6 +111,7 @@ TEST_F(DragTest, EveryPixelOfTheCanvasGivesASlot) {
         }
     for (QPoint corner : {QPoint(0, 0), QPoint(673, 0), QPoint(0, 289), QPoint(673, 289),
                           QPoint(8, 19), QPoint(9, 20)}) {
+        SCOPED_TRACE(testing::Message() << "at " << corner.x() << "," << corner.y());
         Move(corner);
         const int slot = SlotText().toInt();
         EXPECT_EQ(slot, MapGeometry::PointToSlot(corner.x(), corner.y()).Slot);

@@ -69,6 +69,10 @@ protected:
     // context menu event itself; or press, release, then the context menu
     // event, each to the widget under the pointer.
     enum class Delivery { ThroughTheWindow, PressReleaseThenMenu };
+    static const char* Named(Delivery delivery) {
+        return delivery == Delivery::ThroughTheWindow ? "through the window"
+                                                      : "press, release, then the menu";
+    }
 
     // A contextual click on a point of the list's viewport; returns the item
     // texts offered and picks the item with text `choose` (none when empty).
@@ -145,6 +149,7 @@ TEST_F(EditingTest, SegmentDistributionCommitsAndTheZeroOffsetMessage) {
     };
     for (const Case c : {Case{"3104", 3104, true}, Case{"3105", 3105, false}, Case{"0", 0, false},
                          Case{"5000", 5000, true}, Case{"abc", 0, false}}) {
+        SCOPED_TRACE(c.typed);
         RecordedMessages().clear();
         Commit(2, QString::fromLatin1(c.typed));
         EXPECT_EQ(record(0).SegmentDistribution, c.stored) << c.typed;
@@ -231,8 +236,8 @@ TEST_F(EditingTest, ChoosingACodeWritesItIntoTheOpenEditor) {
     };
     for (const Delivery delivery : {Delivery::PressReleaseThenMenu, Delivery::ThroughTheWindow}) {
         for (const Case c : cases) {
-            SCOPED_TRACE(testing::Message() << c.item << ", column " << c.column << ", delivery "
-                                            << static_cast<int>(delivery));
+            SCOPED_TRACE(testing::Message()
+                         << c.item << ", column " << c.column << ", " << Named(delivery));
             ClickRow(c.row, 2);
             ASSERT_TRUE(Editor());
             QLineEdit* editor = Editor();
@@ -269,7 +274,7 @@ TEST_F(EditingTest, ChoosingACodeWritesItIntoTheOpenEditor) {
 TEST_F(EditingTest, AContextualClickOnAnotherRowEndsTheEdit) {
     AddChannels(1);  // channel 1, row 10
     for (const Delivery delivery : {Delivery::PressReleaseThenMenu, Delivery::ThroughTheWindow}) {
-        SCOPED_TRACE(static_cast<int>(delivery));
+        SCOPED_TRACE(Named(delivery));
         record(0).TransportProtocol = 0;
         ClickRow(5, 2);  // PR
         QTest::keyClicks(Editor(), "5");
@@ -290,6 +295,7 @@ TEST_F(EditingTest, AContextualClickOnAnotherRowEndsTheEdit) {
         EXPECT_EQ(record(0).PresenceRate, 5);
 
         for (int row : {0, 10}) {  // channel rows: no menu, the edit ends all the same
+            SCOPED_TRACE(testing::Message() << "channel row " << row);
             ClickRow(4, 2);
             QTest::keyClicks(Editor(), "1");
             EXPECT_TRUE(ContextMenu(InViewport(row, 1), QString(), delivery).isEmpty());

@@ -18,6 +18,7 @@
 #include "Listbox.h"
 #include "Main.h"
 #include "PushButton.h"
+#include "TestSeams.h"
 #include "TestSupport.h"
 
 namespace {
@@ -56,7 +57,7 @@ class EnduranceTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        path_ = window().IPCSocket1()->ListeningPath();
+        path_ = TestSeams::ListeningPath(*window().IPCSocket1());
         ASSERT_FALSE(path_.isEmpty());
     }
 
@@ -64,7 +65,7 @@ protected:
     // The user's again, and listening for the next controller.
     bool IsLocalAndListening() {
         return window().Title() == kLocalTitle && !window().IPCSocket1()->IsConnected() &&
-               window().IPCSocket1()->ListeningPath() == path_;
+               TestSeams::ListeningPath(*window().IPCSocket1()) == path_;
     }
 
     // A controller that the window has taken as its controller; nullptr if not.

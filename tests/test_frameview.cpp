@@ -406,13 +406,14 @@ TEST_F(ChannelLayerTest, ChannelsThatAreNotDrawn) {
 TEST_F(ChannelLayerTest, SegmentsPastTheLastSlotEndThere) {
     const int32_t code = Module1::CalculateSegmentDistribution(1533, 1536);
     for (int32_t length : {6, 1000, 2000000000, INT_MAX}) {
+        SCOPED_TRACE(testing::Message() << "segment length " << length);
         pool.Clear();
         owners = kMode4Of32;
         pool.Add(2, code, length, RGB(1, 2, 3));
         const Picture layer = Paint();
         for (int slot : {1533, 1534, 1535}) {
             ExpectCell(layer, slot, RGB(1, 2, 3));
-            EXPECT_EQ(owners[static_cast<size_t>(slot)], 2);
+            EXPECT_EQ(owners[static_cast<size_t>(slot)], 2) << "slot " << slot;
         }
         EXPECT_EQ(Differences(layer, base), 3 * kCellWidthPx * kCellHeightPx) << length;
         EXPECT_EQ(owners[1532], -1);

@@ -15,6 +15,7 @@
 #include "Canvas.h"
 #include "CoreTestSupport.h"
 #include "Date.h"
+#include "Event.h"
 #include "FolderItem.h"
 #include "Graphics.h"
 #include "Picture.h"
@@ -23,6 +24,7 @@
 #include "PushButton.h"
 #include "SingleInstance.h"
 #include "Text.h"
+#include "TextField.h"
 #include "TextInputStream.h"
 #include "TextOutputStream.h"
 #include "Window.h"
@@ -57,7 +59,8 @@ TEST(Conversions, CLongReadsLeadingDigits) {
     };
     for (const Case c : {Case{"3208", 3208}, Case{"  42abc", 42}, Case{"-7", -7}, Case{"+9", 9},
                          Case{"12.7", 12}, Case{"abc", 0}, Case{"", 0}, Case{"-", 0}})
-        EXPECT_EQ(CLong(QString::fromLatin1(c.text)), c.value) << c.text;
+        EXPECT_EQ(CLong(QString::fromLatin1(c.text)), c.value)
+            << testing::PrintToString(std::string(c.text));
     // Beyond the 32-bit range the low 32 bits remain.
     EXPECT_EQ(CLong32("4294967297"), 1);
     EXPECT_EQ(CLong32("2147483648"), std::numeric_limits<int32_t>::min());
@@ -138,16 +141,18 @@ TEST(Conversions, TextFunctions) {
 // The build moment is 18:42:39 on Nov 2, 2011: 19041 seconds before midnight.
 TEST(DateTest, AbbreviatedDateTurnsAtMidnight) {
     const struct {
+        const char* name;
         double totalSeconds;
         const char* shown;
     } cases[] = {
-        {0.0, "Jan 1, 1904"},
-        {3403104159.0, "Nov 2, 2011"},
-        {3403104159.0 + 19040, "Nov 2, 2011"},
-        {3403104159.0 + 19040.5, "Nov 2, 2011"},
-        {3403104159.0 + 19041, "Nov 3, 2011"},
+        {"the first second", 0.0, "Jan 1, 1904"},
+        {"the build moment", 3403104159.0, "Nov 2, 2011"},
+        {"a second before midnight", 3403104159.0 + 19040, "Nov 2, 2011"},
+        {"half a second before midnight", 3403104159.0 + 19040.5, "Nov 2, 2011"},
+        {"midnight", 3403104159.0 + 19041, "Nov 3, 2011"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Date date;
         date.TotalSeconds = c.totalSeconds;
         EXPECT_EQ(date.AbbreviatedDate(), c.shown) << c.totalSeconds;
@@ -382,25 +387,30 @@ void PressDragRelease(Canvas& canvas) {
     QCoreApplication::sendEvent(&canvas, &drag);
     QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(7, 8));
 }
+
+// A shown canvas whose mouse events go into a log.
+struct LoggedCanvas {
+    LoggedCanvas() {
+        canvas.resize(50, 50);
+        canvas.show();
+        BindLog(canvas, log);
+    }
+    Canvas canvas;
+    MouseLog log;
+};
 }  // namespace
 
 TEST(CanvasTest, MouseDownTrueReceivesDragAndUp) {
-    Canvas canvas;
-    canvas.resize(50, 50);
-    canvas.show();
-    MouseLog log;
-    BindLog(canvas, log);
+    LoggedCanvas logged;
+    auto& [canvas, log] = logged;
     log.acceptDown = true;
     PressDragRelease(canvas);
     EXPECT_EQ(log.events, (QStringList{"down 5,6", "drag 7,8", "up 7,8"}));
 }
 
 TEST(CanvasTest, MouseDownFalseReceivesNeither) {
-    Canvas canvas;
-    canvas.resize(50, 50);
-    canvas.show();
-    MouseLog log;
-    BindLog(canvas, log);
+    LoggedCanvas logged;
+    auto& [canvas, log] = logged;
     PressDragRelease(canvas);
     EXPECT_EQ(log.events, (QStringList{"down 5,6"}));
     QTest::mouseMove(&canvas, QPoint(9, 10));
@@ -521,23 +531,92 @@ TEST(EventTest, NoHandlerRunsOnceItsWindowGoes) {
     EXPECT_EQ(reached, 2) << "the clicks during the teardown reached no handler";
 }
 
+namespace {
+// Events of an owner of its own, one with a result and one without.
+struct Asker : EventOwner {
+    Event<bool(int)> Asked{this};
+    Event<void()> Told{this};
+};
+}  // namespace
+
+TEST(EventTest, RaisingWithoutAHandlerDoesNothing) {
+    Asker asker;
+    asker.Told();
+    EXPECT_FALSE(asker.Asked(1)) << "an event with a result gives false";
+
+    // A press that no MouseDown answers is not followed: its drag and its
+    // release raise nothing, though handlers for them are bound.
+    LoggedCanvas logged;
+    auto& [canvas, log] = logged;
+    canvas.MouseDown = nullptr;
+    PressDragRelease(canvas);
+    EXPECT_EQ(log.events, QStringList());
+}
+
+// A control deleted while its window lives (as Qt deletes a child widget)
+// leaves the window's list; the window's drop, when it goes, reaches only
+// what is left. Under the sanitizers a drop that reached the deleted control
+// would fail the test.
+TEST(EventTest, AControlDeletedBeforeItsWindowLeavesIt) {
+    int reached = 0;
+    auto* window = new Window;
+    auto* kept = window->AddControl<PushButton>(QStringLiteral("Kept"));
+    auto* gone = window->AddControl<TextField>(QStringLiteral("Gone"));
+    kept->Action = [&reached] { ++reached; };
+    gone->TextChange = [&reached] { ++reached; };
+    gone->SetText(QStringLiteral("typed"));
+    ASSERT_EQ(reached, 1);
+
+    delete gone;
+    EXPECT_EQ(window->Controls(), std::vector<Control*>({kept}));
+    kept->click();
+    EXPECT_EQ(reached, 2) << "the other controls keep their handlers";
+
+    const QPointer<PushButton> button(kept);
+    delete window;
+    EXPECT_TRUE(button.isNull());
+}
+
+// An event and its owner go in either order; a drop reaches only the events
+// that still exist, and an event that outlives its owner still works.
+TEST(EventTest, AnEventAndItsOwnerGoInEitherOrder) {
+    int reached = 0;
+    Asker asker;
+    {
+        Event<void()> brief{&asker};
+        brief = [&reached] { ++reached; };
+    }
+    asker.Told = [&reached] { ++reached; };
+    asker.DropHandlers();
+    asker.Told();
+    EXPECT_EQ(reached, 0) << "the drop reached the event that is left";
+
+    auto owner = std::make_unique<Asker>();
+    Event<void()> outliving{owner.get()};
+    outliving = [&reached] { ++reached; };
+    owner.reset();
+    outliving();
+    EXPECT_EQ(reached, 1);
+}
+
 TEST(EventTest, BoundUnboundAndWrapped) {
     PushButton button;
-    EXPECT_FALSE(button.Action) << "a new control has no handler";
-    button.click();  // raises nothing, and does not fail
     QStringList log;
-    button.Action = [&log] { log << QStringLiteral("first"); };
-    EXPECT_TRUE(button.Action);
-    const auto first = button.Action.Bound();
+    button.click();  // raises nothing, and does not fail
+    EXPECT_TRUE(log.isEmpty()) << "a new control has no handler";
+    const auto first = [&log] { log << QStringLiteral("first"); };
+    button.Action = first;
+    button.click();
+    EXPECT_EQ(log, QStringList({"first"})) << "bound";
     button.Action = [&log, first] {
         first();
         log << QStringLiteral("second");
     };
     button.click();
-    EXPECT_EQ(log, QStringList({"first", "second"}));
+    EXPECT_EQ(log, QStringList({"first", "first", "second"}));
     button.Action = nullptr;
     button.click();
-    EXPECT_EQ(log.size(), 2);
+    EXPECT_EQ(log.size(), 3);
 }
 
 // --- the text streams ------------------------------------------------------
@@ -576,6 +655,7 @@ TEST_F(TextStreams, EveryLineEndReadsTheSame) {
         {"\xEF\xBB\xBFSLIMbus \xC2\xB5s\r\n", {QString::fromUtf8("SLIMbus \xC2\xB5s")}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes.toStdString()));
         WriteBytes(Path("lines.txt"), c.bytes);
         EXPECT_EQ(ReadAllLines(Path("lines.txt")), c.lines) << c.bytes.toStdString();
     }

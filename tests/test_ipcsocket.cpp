@@ -52,7 +52,7 @@ protected:
 
 TEST_F(IPCSocketTest, ListenTalkAndClose) {
     socket_->Listen();
-    ASSERT_EQ(socket_->ListeningPath(), path_);
+    ASSERT_EQ(TestSeams::ListeningPath(*socket_), path_);
     EXPECT_EQ(QFileInfo(path_).permissions() &
                   (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
               QFile::Permissions())
@@ -89,7 +89,7 @@ TEST_F(IPCSocketTest, ListenTalkAndClose) {
     EXPECT_FALSE(socket_->IsConnected());
 
     socket_->Close();
-    EXPECT_EQ(socket_->ListeningPath(), QString());
+    EXPECT_EQ(TestSeams::ListeningPath(*socket_), QString());
     EXPECT_FALSE(QFileInfo::exists(path_)) << "closing removes the socket file";
 }
 
@@ -126,7 +126,7 @@ TEST_F(IPCSocketTest, DisconnectKeepsListening) {
     socket_->Disconnect();
     EXPECT_FALSE(socket_->IsConnected());
     EXPECT_TRUE(first.state() == QLocalSocket::UnconnectedState || first.waitForDisconnected(5000));
-    EXPECT_EQ(socket_->ListeningPath(), path_);
+    EXPECT_EQ(TestSeams::ListeningPath(*socket_), path_);
     socket_->Listen();  // listening still: nothing changes
     struct stat now {};
     ASSERT_EQ(::lstat(QFile::encodeName(path_).constData(), &now), 0);
@@ -170,7 +170,7 @@ TEST(IPCSocketExit, ExitTakesTheSocketFileAlongInItsOwnProcessOnly) {
         static auto* const socket = new IPCSocket;
         socket->Path = path;
         socket->Listen();
-        if (socket->ListeningPath() != path) std::exit(2);
+        if (TestSeams::ListeningPath(*socket) != path) std::exit(2);
         const pid_t forked = ::fork();
         if (forked == 0) std::exit(0);
         int status = 0;

@@ -304,16 +304,16 @@ TEST_F(MenuTest, AboutWindowLayout) {
         const char* name;
         int left, top, width, height;
         const char* text;
-        int align;
+        Qt::Alignment align;  // a label's text, as it shows
     } controls[] = {
-        {"PushButton1", 305, 362, 104, 28, "Close", -1},
-        {"StaticText1", 20, 7, 289, 21, "Veltrane Toolbox", Label::AlignLeft},
-        {"StaticText2", 508, 8, 56, 19, "Version:", Label::AlignRight},
-        {"T_Version", 570, 8, 124, 19, VELTRANE_VERSION_TEXT, Label::AlignLeft},
-        {"T_Date", 570, 29, 124, 19, "Nov 2, 2011", Label::AlignLeft},
-        {"StaticText5", 21, 29, 277, 19, nullptr, Label::AlignLeft},
-        {"Canvas1", 20, 60, 674, 290, nullptr, -1},
-        {"StaticText3", 479, 29, 85, 19, "Release Date:", Label::AlignRight},
+        {"PushButton1", 305, 362, 104, 28, "Close", {}},
+        {"StaticText1", 20, 7, 289, 21, "Veltrane Toolbox", Qt::AlignLeft},
+        {"StaticText2", 508, 8, 56, 19, "Version:", Qt::AlignRight},
+        {"T_Version", 570, 8, 124, 19, VELTRANE_VERSION_TEXT, Qt::AlignLeft},
+        {"T_Date", 570, 29, 124, 19, "Nov 2, 2011", Qt::AlignLeft},
+        {"StaticText5", 21, 29, 277, 19, nullptr, Qt::AlignLeft},
+        {"Canvas1", 20, 60, 674, 290, nullptr, {}},
+        {"StaticText3", 479, 29, 85, 19, "Release Date:", Qt::AlignRight},
     };
     ASSERT_EQ(about.Controls().size(), std::size(controls));
     for (size_t k = 0; k < std::size(controls); ++k) {
@@ -330,19 +330,19 @@ TEST_F(MenuTest, AboutWindowLayout) {
                 EXPECT_EQ(label->Text(), c.text);
             }
             EXPECT_FALSE(label->Text().isEmpty());
-            EXPECT_EQ(label->TextAlign(), c.align);
+            EXPECT_EQ(int(label->alignment() & Qt::AlignHorizontal_Mask), int(c.align));
             EXPECT_EQ(label->font().bold(), QString(c.name) == "StaticText1");
         }
     }
-    EXPECT_EQ(about.PushButton1()->Caption(), "Close");
+    EXPECT_EQ(about.PushButton1()->text(), "Close");
     EXPECT_TRUE(about.PushButton1()->isDefault());
     EXPECT_EQ(about.Canvas1()->focusPolicy(), Qt::NoFocus);
 
     const Picture picture = Splash21();
     ASSERT_FALSE(picture.IsNil()) << "Splash21.png belongs in the Resources folder";
-    EXPECT_TRUE(about.Canvas1()->Backdrop().Image() == picture.Image());
     const QImage shown = about.Canvas1()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage expected = picture.Image().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(DifferingPixels(shown, expected), 0) << "the picture is the canvas's backdrop";
     for (const QPoint p : {QPoint(0, 0), QPoint(337, 145), QPoint(673, 289), QPoint(100, 250)})
         EXPECT_EQ(shown.pixel(p), expected.pixel(p)) << p.x() << "," << p.y();
 

@@ -296,10 +296,12 @@ TEST_F(RealProgram, TerminationSignalsEndItLikeQuit) {
     }
 }
 
-TEST_F(RealProgram, IgnoresTheFileSizeSignalAndCatchesTheTerminationSignals) {
+TEST_F(RealProgram, CatchesTheWriteAndTerminationSignals) {
     StartProgram();
-    EXPECT_TRUE(InSignalSet(child_->Pid(), "SigIgn", SIGXFSZ));
-    EXPECT_TRUE(InSignalSet(child_->Pid(), "SigCgt", SIGPIPE));
+    for (const int number : {SIGXFSZ, SIGPIPE}) {
+        EXPECT_TRUE(InSignalSet(child_->Pid(), "SigCgt", number)) << number;
+        EXPECT_FALSE(InSignalSet(child_->Pid(), "SigIgn", number)) << number;
+    }
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         EXPECT_TRUE(InSignalSet(child_->Pid(), "SigCgt", number)) << number;
         EXPECT_FALSE(InSignalSet(child_->Pid(), "SigIgn", number)) << number;

@@ -65,7 +65,7 @@ class RemoteControlTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        path_ = window().IPCSocket1()->ListeningPath();
+        path_ = TestSeams::ListeningPath(*window().IPCSocket1());
         ASSERT_FALSE(path_.isEmpty());
     }
 
@@ -770,7 +770,7 @@ TEST_F(SocketPathTest, StaleSocketFileIsReplaced) {
     LeaveStaleSocketFile(path);
     ASSERT_TRUE(QFile::exists(path));
     OpenWindowOn(path);  // without a warning
-    EXPECT_EQ(window().IPCSocket1()->ListeningPath(), path);
+    EXPECT_EQ(TestSeams::ListeningPath(*window().IPCSocket1()), path);
     Controller controller(path);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window().Title() == kRemoteTitle; }));
 }
@@ -789,7 +789,7 @@ TEST_F(SocketPathTest, PathThatIsNotASocketIsLeftAlone) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me"));
-    EXPECT_TRUE(window().IPCSocket1()->ListeningPath().isEmpty());
+    EXPECT_TRUE(TestSeams::ListeningPath(*window().IPCSocket1()).isEmpty());
 
     // The program runs on without remote control.
     EXPECT_EQ(window().Title(), kLocalTitle);
@@ -806,7 +806,7 @@ TEST_F(SocketPathTest, PathAnotherProgramListensOnIsLeftAlone) {
         ExpectedWarning warning(NotListeningOn(path));
         OpenWindowOn(path);
     }
-    EXPECT_TRUE(window().IPCSocket1()->ListeningPath().isEmpty());
+    EXPECT_TRUE(TestSeams::ListeningPath(*window().IPCSocket1()).isEmpty());
     // The window's look whether someone listens there came as a connection.
     ASSERT_TRUE(QTest::qWaitFor([&] { return other.hasPendingConnections(); }));
     while (other.hasPendingConnections()) delete other.nextPendingConnection();
@@ -845,7 +845,7 @@ TEST_F(SocketPathTest, WhatTookThePathWhileConnectedSurvives) {
             controller->Disconnect();
             ASSERT_TRUE(QTest::qWaitFor([&] { return window().Title() == kLocalTitle; }));
         }
-        EXPECT_TRUE(window().IPCSocket1()->ListeningPath().isEmpty());
+        EXPECT_TRUE(TestSeams::ListeningPath(*window().IPCSocket1()).isEmpty());
         Main::Destroy();
 
         if (listener) {

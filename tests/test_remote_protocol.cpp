@@ -84,7 +84,7 @@ TEST(RemoteProtocol, ParsesBatchesIntoCommands) {
         {"SetSuperframeID:-2147483648*", {Command(K::SetSuperframeID, {kMin})}},
     };
     for (const ParseCase& c : cases) {
-        SCOPED_TRACE(c.batch);
+        SCOPED_TRACE(testing::PrintToString(std::string(c.batch)));
         EXPECT_EQ(ParseRemoteBatch(QString::fromLatin1(c.batch)), c.expected);
     }
 }
@@ -151,7 +151,9 @@ TEST(RemoteProtocol, KeepsTheTextAfterTheLastStarForTheNextRead) {
         {"@", "AddChannel:5*", "@AddChannel:5*", ""},
     };
     for (const SplitCase& c : cases) {
-        SCOPED_TRACE(std::string(c.pending) + "|" + c.received);
+        SCOPED_TRACE(testing::Message()
+                     << testing::PrintToString(std::string(c.pending)) << " then "
+                     << testing::PrintToString(std::string(c.received)));
         // "@" stands for a NUL byte.
         auto bytes = [](const char* text) { return QByteArray(text).replace('@', '\0'); };
         QByteArray pending = bytes(c.pending);
@@ -192,7 +194,7 @@ TEST(RemoteProtocol, KeepsOnlyTextThatCanStillBecomeACommand) {
         {"\xC4\x64\x64", false},  // a Latin-1 letter before "dd"
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
+        SCOPED_TRACE(testing::PrintToString(c.text.toStdString()));
         EXPECT_EQ(CanBecomeRemoteCommand(c.text), c.kept);
     }
 }

@@ -147,7 +147,7 @@ TEST_F(SDCalcTest, WindowLayout) {
         QString text;
         if (auto* label = dynamic_cast<Label*>(c)) text = label->Text();
         if (auto* field = dynamic_cast<TextField*>(c)) text = field->Text();
-        if (auto* button = dynamic_cast<PushButton*>(c)) text = button->Caption();
+        if (auto* button = dynamic_cast<PushButton*>(c)) text = button->text();
         EXPECT_EQ(text, e.text);
     }
 
@@ -418,6 +418,7 @@ TEST_F(SDCalcTest, TypedCodeOnlyChangesTheLabels) {
     const Case cases[] = {
         {"abc", "0x0", "0b0"}, {"255", "0xFF", "0b11111111"}, {"12x", "0xC", "0b1100"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         Type(code, QString::fromLatin1(c.typed));
         EXPECT_EQ(calc.SDHexText()->Text(), c.hex);
         EXPECT_EQ(calc.SDBinText()->Text(), c.bin);
@@ -428,7 +429,7 @@ TEST_F(SDCalcTest, TypedCodeOnlyChangesTheLabels) {
     // "Accept" takes the code from the offset and the interval again.
     Type(code, QStringLiteral("abc"));
     QTest::mouseClick(calc.AcceptButton(), Qt::LeftButton);
-    EXPECT_EQ(window().ChannelListBox()->ActiveCell().Text(), "8");
+    EXPECT_EQ(EditorText(*window().ChannelListBox()), "8");
 }
 
 TEST_F(SDCalcTest, AcceptWritesTheCodeIntoTheSelectedRow) {
@@ -444,7 +445,7 @@ TEST_F(SDCalcTest, AcceptWritesTheCodeIntoTheSelectedRow) {
     EXPECT_EQ(list->CellType(2, 2), 3);
     ASSERT_TRUE(list->ActiveCell().IsOpen()) << "the cell's editor is open";
     EXPECT_EQ(list->EditedRow(), 2);
-    EXPECT_EQ(list->ActiveCell().Text(), "2559");
+    EXPECT_EQ(EditorText(*list), "2559");
     EXPECT_EQ(list->Cell(1, 2), "4") << "no other row is touched";
     EXPECT_FALSE(SDCalc::Exists());
     EXPECT_TRUE(BusPopupsEnabled());
@@ -457,7 +458,7 @@ TEST_F(SDCalcTest, AcceptWritesTheCodeIntoTheSelectedRow) {
 // written, the calculator says so and closes.
 TEST_F(SDCalcTest, AcceptWithoutAnSDRowWritesNothing) {
     for (int selected : {-1, 0, 1}) {
-        SCOPED_TRACE(selected);
+        SCOPED_TRACE(testing::Message() << "selected row " << selected);
         RecordedMessages().clear();
         window().ChannelListBox()->DeleteAllRows();
         SelectSDRow(QStringLiteral("8"));
@@ -502,7 +503,7 @@ TEST_F(SDCalcTest, NoIntervalOrNegativeOffsetGivesNoCode) {
     EXPECT_EQ(calc.SegmentDistributionEditField()->Text(), "0");
 
     QTest::mouseClick(calc.AcceptButton(), Qt::LeftButton);
-    EXPECT_EQ(window().ChannelListBox()->ActiveCell().Text(), "2559") << "interval 768, offset 767";
+    EXPECT_EQ(EditorText(*window().ChannelListBox()), "2559") << "interval 768, offset 767";
 }
 
 TEST_F(SDCalcTest, BusPopupsAreDisabledWhileTheCalculatorExists) {
@@ -535,7 +536,7 @@ TEST_F(SDCalcTest, BusPopupsAreDisabledWhileTheCalculatorExists) {
     // Closed by "Accept".
     QTest::mouseClick(calc.AcceptButton(), Qt::LeftButton);
     EXPECT_TRUE(BusPopupsEnabled());
-    ASSERT_EQ(window().ChannelListBox()->ActiveCell().Text(), code) << "the row it opened on";
+    ASSERT_EQ(EditorText(*window().ChannelListBox()), code) << "the row it opened on";
     window().ChannelListBox()->EndEdit();
     EXPECT_EQ(window().ChannelListBox()->Cell(2, 2), code);
     QCoreApplication::processEvents();

@@ -37,6 +37,9 @@ public:
     void OnMessage(MsgBoxHook also) { onMessage_ = std::move(also); }
     void SetSocketPath(const QString& path) { socketPath_ = path; }
     QString SocketPath() const { return socketPath_; }
+    // The path `socket` listens on now (its Path after the redirect); empty
+    // while it does not listen.
+    static QString ListeningPath(const IPCSocket& socket) { return socket.listeningPath_; }
 
     // As made: no record, no file or menu item chosen, nothing run for a
     // message, the socket path given to the constructor.
