@@ -1,43 +1,20 @@
 #include "ChannelFigures.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "BusFigures.h"
 #include "Channel.h"
 #include "Module1.h"
 #include "Text.h"
 
 namespace {
-constexpr double kBitsPerSlot = 4.0;
 constexpr int32_t kLongestSegment = 31;
-constexpr int32_t kHighestCode = 4095;
 
-// One valid code (one the encoder gives for its interval and offset) of
-// each segment interval.
-std::vector<int32_t> OneCodePerInterval() {
-    std::vector<int32_t> codes;
-    std::vector<int32_t> intervals;
-    for (int32_t code = 1; code <= kHighestCode; ++code) {
-        const int32_t interval = Module1::SD2SI(code);
-        const bool valid =
-            Module1::CalculateSegmentDistribution(Module1::SD2SO(code), interval) == code;
-        if (!valid || std::find(intervals.begin(), intervals.end(), interval) != intervals.end())
-            continue;
-        intervals.push_back(interval);
-        codes.push_back(code);
-    }
-    return codes;
-}
-
-// Calls f(rate) for every rate a channel can have under valid bus settings.
+// Calls f(rate) for every rate a channel can have under valid bus settings:
+// the rate depends on the segment interval alone.
 template <typename F>
 void ForEveryRate(F f) {
-    const std::vector<int32_t> codes = OneCodePerInterval();
     BusFigures::ForEveryValidSetting([&](int32_t rootFrequency, int32_t gear) {
-        for (int32_t code : codes)
-            if (const auto rate = ChannelFigures::SegmentRate(rootFrequency, gear, code)) f(*rate);
+        for (int32_t interval : Module1::kCodedIntervals)
+            f(Module1::SegmentRate(rootFrequency, gear, interval));
     });
 }
 }  // namespace
@@ -48,14 +25,11 @@ std::optional<double> SegmentRate(int32_t rootFrequency, int32_t clockGear,
                                   int32_t segmentDistribution) {
     const int32_t interval = Module1::SD2SI(segmentDistribution);
     if (interval <= 0) return std::nullopt;
-    // A slot's 4 bits take 2^(12 - G) root frequency cycles at a bus clock of
-    // RF / 2^(10 - G); a segment interval is that many slots.
-    const double cyclesPerSegment = std::pow(2.0, 12 - clockGear) * static_cast<double>(interval);
-    return static_cast<double>(rootFrequency) / cyclesPerSegment;
+    return Module1::SegmentRate(rootFrequency, clockGear, interval);
 }
 
 double Bandwidth(double rate, int32_t segmentLength) {
-    return (rate * static_cast<double>(segmentLength)) * kBitsPerSlot;
+    return (rate * static_cast<double>(segmentLength)) * Module1::kBitsPerSlot;
 }
 
 QString RateText(double rate) { return CStr(Floor(rate) / 1000.0) + QStringLiteral("kHz"); }
@@ -89,6 +63,26 @@ QStringList BandwidthTexts() {
     });
     texts.removeDuplicates();
     return texts;
+}
+
+const FigureTexts& RateFigures() {
+    static const FigureTexts figures(
+        {kNoRateText, "0kHz", "00kHz", "000kHz", "0000kHz", "0.0kHz", "00.0kHz", "000.0kHz",
+         "0000.0kHz", "0.00kHz", "00.00kHz", "000.00kHz", "0.000kHz", "00.000kHz", "000.000kHz",
+         "0000.000kHz"},
+        RateTexts);
+    return figures;
+}
+
+const FigureTexts& BandwidthFigures() {
+    static const FigureTexts figures(
+        {kNoBandwidthText, "0kbps",        "00kbps",        "000kbps",       "0000kbps",
+         "00000kbps",      "000000kbps",   "0.0kbps",       "00.0kbps",      "000.0kbps",
+         "0000.0kbps",     "00000.0kbps",  "000000.0kbps",  "0.00kbps",      "00.00kbps",
+         "000.00kbps",     "0000.00kbps",  "00000.00kbps",  "0.000kbps",     "00.000kbps",
+         "000.000kbps",    "0000.000kbps", "00000.000kbps", "000000.000kbps"},
+        BandwidthTexts);
+    return figures;
 }
 
 }  // namespace ChannelFigures

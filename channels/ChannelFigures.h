@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "FontFit.h"
+
 struct Channel;
 
 // A channel's rate and bandwidth from the bus parameters and its segment
@@ -36,5 +38,11 @@ QString BandwidthText(double bandwidth);
 // What the list's figure columns must have room for.
 QStringList RateTexts();
 QStringList BandwidthTexts();
+
+// The same texts, as the columns' fonts are fitted to them: by their digit
+// patterns, which stand written here (a test checks them against the texts),
+// so that a start of the program works none of the texts out.
+const FigureTexts& RateFigures();
+const FigureTexts& BandwidthFigures();
 
 }  // namespace ChannelFigures

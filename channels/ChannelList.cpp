@@ -57,12 +57,11 @@ void Main::BuildRowID() {
 
 void Main::UpdateSD() {
     Listbox* list = ChannelListBox();
-    constexpr int kSdOffset = RowOffsetOf(&Channel::SegmentDistribution);
     for (int row = 0; row < list->ListCount(); ++row) {
         if (!list->RowIsFolder(row) || !list->Expanded(row)) continue;
-        if (row + kSdOffset >= list->ListCount()) continue;
+        if (row + kSDRowOffset >= list->ListCount()) continue;
         if (const Channel* c = ChannelRecord(IdOfText(list->Cell(row, kIdColumn))))
-            list->SetCell(row + kSdOffset, kValueColumn, CStr(c->SegmentDistribution));
+            list->SetCell(row + kSDRowOffset, kValueColumn, CStr(c->SegmentDistribution));
     }
 }
 

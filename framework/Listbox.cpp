@@ -166,8 +166,11 @@ void Listbox::SetColumnFontFitter(int column, ColumnFontFitter fit) {
     RefitColumnFonts();
 }
 
-// One size for the whole column, at the width it has now.
+// One size for the whole column, at the width it has now. A hidden list has
+// no width of its own yet: its viewport is laid out only when it shows, and
+// its columns are fitted then.
 void Listbox::RefitColumnFonts() {
+    if (!isVisible()) return;
     for (const auto& [column, fit] : columnFontFitters_) {
         if (!fit) continue;
         const QFont font = fit(CellTextWidth(column));
@@ -178,7 +181,7 @@ void Listbox::RefitColumnFonts() {
 }
 
 bool Listbox::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Resize) FitLastColumn();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) FitLastColumn();
     return QTreeWidget::viewportEvent(event);
 }
 

@@ -97,8 +97,10 @@ public:
     // The width the columns share while no vertical scroll bar shows.
     int WidthInsideFrame() const;
     // A column whose font fits the room its cells really have: `fit` gives
-    // the font for a text room in pixels, and is asked again whenever the
-    // column's width changes (the vertical scroll bar comes or goes).
+    // the font for a text room in pixels. It is asked only while the list
+    // shows (a hidden list's columns have no real width yet): when it shows,
+    // and again whenever the column's width changes (the vertical scroll bar
+    // comes or goes).
     using ColumnFontFitter = std::function<QFont(int textRoom)>;
     void SetColumnFontFitter(int column, ColumnFontFitter fit);
     // The font a cell's text is drawn in: its column's, smaller only where a

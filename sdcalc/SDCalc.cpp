@@ -29,31 +29,21 @@ const QString kTitle = QStringLiteral("Segment Distribution Calculator");
 const QString kLengthError =
     QStringLiteral("Error: The Segment Interval is smaller than the Segment Length");
 
-// The root clock ticks once per cell at gear 10; a superframe is 1536 slots
-// of 4 cells.
-constexpr double kSlotsPerSuperframe = Module1::kSlotCount;
-constexpr double kCellsPerSuperframe = 4 * kSlotsPerSuperframe;
 constexpr int kRowsPerFamily = 9;  // rows 1..9 and 10..18 of the pop-ups
-constexpr int kHighestCode = 4095;
-
-// The "SD" row, by its offset below the channel row.
-constexpr int32_t kSDOffset = RowOffsetOf(&Channel::SegmentDistribution);
 
 // The channel row above `row` when `row` is an "SD" row; -1 otherwise.
 int32_t ChannelRowOfSDRow(const Listbox& list, int32_t row) {
     const std::optional<ParameterRowPlace> place = ParameterRowAt(list, row);
-    return place && place->Offset == kSDOffset ? place->ChannelRow : -1;
+    return place && place->Offset == kSDRowOffset ? place->ChannelRow : -1;
 }
 
 const QString kReturnKey = Chr(13);
 const QString kEnterKey = Chr(3);
 
-// B, the rate in Hz of a channel with one segment per superframe. The gear
-// goes into the exponent as a double, so that any stored gear (0, reserved,
-// or not set) gives some number and never an integer overflow.
+// B, the rate in Hz of a channel with one segment per superframe, for any
+// stored bus setting.
 double SuperframeRateHz() {
-    return Module1::iRootFrequency /
-           (std::pow(2.0, 10.0 - Module1::iClockGear) * kCellsPerSuperframe);
+    return Module1::SegmentRate(Module1::iRootFrequency, Module1::iClockGear, Module1::kSlotCount);
 }
 
 // A code exists only for an offset inside an interval the encoder knows; 0
@@ -132,7 +122,7 @@ void SDCalc::Event_Open() {
     int32_t interval = 0;
     // Codes run from 1 to 4095; anything else (0, a negative or larger
     // number, text) holds no code.
-    if (sd > 0 && sd <= kHighestCode) {
+    if (sd > 0 && sd <= Module1::kHighestCode) {
         offset = Module1::SD2SO(sd);
         interval = Module1::SD2SI(sd);
         segmentDistributionEditField_->SetText(CStr(sd));
@@ -145,14 +135,14 @@ void SDCalc::Event_Open() {
     segmentIntervalPopup_->DeleteAllRows();
     // Row k of the rate pop-up is the rate of the interval in row k.
     channelRatePopup_->AddRow(CStr(rateKHz));
-    segmentIntervalPopup_->AddRow(CStr(kSlotsPerSuperframe));
+    segmentIntervalPopup_->AddRow(CStr(Module1::kSlotCount));
     for (int i = 0; i < kRowsPerFamily; ++i) {
         channelRatePopup_->AddRow(CStr(rateKHz * 2 * std::pow(2.0, i)));
-        segmentIntervalPopup_->AddRow(CStr(kSlotsPerSuperframe / (std::pow(2.0, i) * 2)));
+        segmentIntervalPopup_->AddRow(CStr(Module1::kSlotCount / (std::pow(2.0, i) * 2)));
     }
     for (int i = 0; i < kRowsPerFamily; ++i) {
         channelRatePopup_->AddRow(CStr(rateKHz * 3 * std::pow(2.0, i)));
-        segmentIntervalPopup_->AddRow(CStr(kSlotsPerSuperframe / (std::pow(2.0, i) * 3)));
+        segmentIntervalPopup_->AddRow(CStr(Module1::kSlotCount / (std::pow(2.0, i) * 3)));
     }
 
     // Selecting the row runs both change handlers, which compute the code.
@@ -226,7 +216,7 @@ void SDCalc::AcceptButton_Action() {
     ReadControls();
     ApplyOffsetRule();
     ShowCode();
-    if (CLong(segmentDistributionEditField_->Text()) > kHighestCode)
+    if (CLong(segmentDistributionEditField_->Text()) > Module1::kHighestCode)
         segmentDistributionEditField_->SetText(QStringLiteral("0"));
 
     // The code goes into the editor of the channel's "SD" cell, which the
@@ -284,7 +274,7 @@ int32_t SDCalc::TargetSDRow() const {
     };
     if (isTheChannelsSDRow(targetRow_)) return targetRow_;
     // Rows above it came or went: the channel's row, wherever it is now.
-    for (int32_t row = kSDOffset; row < list->ListCount(); ++row)
+    for (int32_t row = kSDRowOffset; row < list->ListCount(); ++row)
         if (isTheChannelsSDRow(row)) return row;
     return -1;
 }
@@ -299,8 +289,5 @@ void SDCalc::FitRateFont() {
     const bool fits = std::all_of(rates.begin(), rates.end(), [&](const QString& rate) {
         return metrics.horizontalAdvance(rate) <= room;
     });
-    if (fits) return;
-    QFont condensed = own;
-    condensed.setStretch(QFont::Condensed);
-    popup->setFont(FontFittingWidth(condensed, rates, room));
+    if (!fits) popup->setFont(CondensedFontFitting(own, FigureTexts(rates), room));
 }

@@ -2,15 +2,24 @@
 // of the channel list are parameter rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QString>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "BusFigures.h"
 #include "ChannelFigures.h"
 #include "ChannelRowIds.h"
+#include "FontFit.h"
 #include "Listbox.h"
+#include "ProportionalFont.h"
 
 namespace {
 constexpr int32_t k24576 = 24576000;
@@ -82,6 +91,113 @@ TEST(ChannelRates, RatesAndTexts) {
     EXPECT_EQ(ChannelFigures::BandwidthText(0.0), "0kbps");
     for (int32_t code : {4096, 5000, std::numeric_limits<int32_t>::max()})
         EXPECT_FALSE(ChannelFigures::SegmentRate(k24576, 10, code)) << code;
+}
+
+// The controls' fonts are fitted to the figures by their digit patterns, which
+// stand written in the code: they are the patterns of every figure the
+// arithmetic gives.
+TEST(FigureTexts, WrittenPatternsAreThoseOfEveryFigure) {
+    struct Case {
+        const char* figures;
+        const FigureTexts& written;
+        QStringList every;
+    };
+    const Case cases[] = {
+        {"bus frequencies", BusFigures::BusFrequencyFigures(), BusFigures::BusFrequencyTexts()},
+        {"control bandwidths", BusFigures::ControlBandwidthFigures(),
+         BusFigures::ControlBandwidthTexts()},
+        {"rates", ChannelFigures::RateFigures(), ChannelFigures::RateTexts()},
+        {"bandwidths", ChannelFigures::BandwidthFigures(), ChannelFigures::BandwidthTexts()},
+    };
+    for (const Case& c : cases) {
+        QStringList written = c.written.Patterns();
+        QStringList made = DigitPatterns(c.every);
+        written.sort();
+        made.sort();
+        EXPECT_EQ(written, made) << c.figures << ": the patterns are \""
+                                 << made.join(QStringLiteral("\", \"")).toStdString() << "\"";
+        EXPECT_EQ(c.written.Texts(), c.every) << c.figures;
+    }
+    EXPECT_TRUE(ChannelFigures::BandwidthTexts().contains("233318.4kbps"));
+    EXPECT_TRUE(BusFigures::ControlBandwidthTexts().contains("22314.6"));
+}
+
+namespace {
+// Figures whose texts count how often they were made.
+struct CountedFigures {
+    explicit CountedFigures(const QStringList& texts)
+        : figures(DigitPatterns(texts), [this, texts] {
+              ++made;
+              return texts;
+          }) {}
+    int made = 0;
+    FigureTexts figures;
+};
+
+// The widths at which a fit of `texts` in `font` changes size: the widest
+// text at each size, and a pixel less.
+std::vector<int> FitBoundaries(QFont font, const QStringList& texts) {
+    std::vector<int> widths;
+    for (int size = QFontInfo(font).pixelSize(); size >= 5; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString& text : texts)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        widths.push_back(widest);
+        widths.push_back(widest - 1);
+    }
+    return widths;
+}
+}  // namespace
+
+// Fitted by their patterns, figures get exactly the size that measuring every
+// one of them gives, in every installed face, plain and condensed; in the
+// program's own face the texts themselves are never made.
+TEST(FigureTexts, AFitByPatternsIsTheFitOfEveryText) {
+    QStringList texts = ChannelFigures::RateTexts() + BusFigures::BusFrequencyTexts();
+    QFont own = QApplication::font();
+    own.setStretch(QFont::Condensed);
+    std::vector<QFont> faces{own};
+    for (const QString& family : QFontDatabase::families()) {
+        for (int stretch : {QFont::Unstretched, QFont::Condensed}) {
+            QFont face(family);
+            face.setPixelSize(12);
+            face.setStretch(stretch);
+            faces.push_back(face);
+        }
+    }
+    for (const QFont& face : faces) {
+        CountedFigures counted(texts);
+        for (int width : FitBoundaries(face, texts))
+            ASSERT_EQ(FontFittingWidth(face, counted.figures, width),
+                      FontFittingWidth(face, texts, width))
+                << face.key().toStdString() << ", " << width << " px";
+        if (face == own) {
+            EXPECT_EQ(counted.made, 0) << "the texts were made for the program's face";
+        }
+    }
+}
+
+// In a face whose digits differ in width the patterns are not as wide as the
+// texts they stand for: the fit measures every text, made once.
+TEST(FigureTexts, DigitsOfManyWidthsAreMeasuredTextByText) {
+    const QString family = InstallProportionalDigitsFont();
+    ASSERT_FALSE(family.isEmpty()) << "the font with digits of many widths did not install";
+    QFont face(family);
+    face.setPixelSize(12);
+    ASSERT_EQ(QFontInfo(face).family(), family);
+    const QFontMetricsF metrics(face);
+    ASSERT_NE(metrics.horizontalAdvance(QStringLiteral("1")),
+              metrics.horizontalAdvance(QStringLiteral("0")));
+
+    const QStringList texts = ChannelFigures::RateTexts();
+    CountedFigures counted(texts);
+    for (int width : FitBoundaries(face, texts))
+        ASSERT_EQ(FontFittingWidth(face, counted.figures, width),
+                  FontFittingWidth(face, texts, width))
+            << width << " px";
+    EXPECT_EQ(counted.made, 1);
 }
 
 // Channel 7 expanded with its nine parameter rows, channel 300 (an ID no

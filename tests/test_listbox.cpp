@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -166,6 +167,39 @@ TEST_F(ListboxTest, AnEditEndsWithItsRowGoing) {
     EXPECT_EQ(log_, QStringList({"expand 1", "action 3,0 x", "collapse 1"}))
         << "the edit ends, kept, before the rows go";
     EXPECT_EQ(Rows(), QStringList({"A", "B", "C"}));
+}
+
+// A column's font is fitted only to a room the column really has: nothing
+// while the list is hidden (its columns have no real width yet), then at the
+// room it shows with, and again at the narrower room the vertical scroll bar
+// leaves, all in the order the main window sets its list up.
+TEST(ListboxFontFit, AColumnIsFittedOnlyAtTheRoomItShowsWith) {
+    QWidget window;
+    window.resize(260, 200);
+    auto* list = new Listbox(&window);
+    list->setGeometry(19, 10, 220, 180);
+    list->setColumnCount(2);
+    list->SetColumnWidths(QStringLiteral("100,120"));
+    std::vector<int> rooms;
+    list->SetColumnFontFitter(1, [&](int room) {
+        rooms.push_back(room);
+        return list->font();
+    });
+    EXPECT_TRUE(rooms.empty()) << "fitted while hidden, to a room of " << rooms.front() << " px";
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_FALSE(rooms.empty()) << "never fitted";
+    const int shownRoom = list->CellTextWidth(1);
+    for (int room : rooms) EXPECT_EQ(room, shownRoom);
+
+    rooms.clear();
+    for (int i = 0; i < 40; ++i) list->AddFolder(QString::number(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(rooms.empty()) << "not fitted again for the scroll bar";
+    EXPECT_LT(list->CellTextWidth(1), shownRoom);
+    for (int room : rooms) EXPECT_EQ(room, list->CellTextWidth(1));
 }
 
 }  // namespace
