@@ -65,16 +65,17 @@ QStringList ControlBandwidthTexts() {
     return texts;
 }
 
+// One text of each digit pattern, for the font fit.
 const FigureTexts& BusFrequencyFigures() {
     static const FigureTexts figures(
-        {kNoFigure, "0", "00", "0.0", "00.0", "0.00", "00.00", "0.000", "00.000"},
+        {kNoFigure, "3", "12", "2.1", "16.8", "0.03", "15.36", "0.048", "12.288"},
         BusFrequencyTexts);
     return figures;
 }
 
 const FigureTexts& ControlBandwidthFigures() {
     static const FigureTexts figures(
-        {kNoFigure, "0", "00", "000", "0000", "00000", "0.0", "00.0", "000.0", "0000.0", "00000.0"},
+        {kNoFigure, "3", "87", "759", "1518", "12144", "5.4", "47.4", "189.7", "1394.6", "11157.3"},
         ControlBandwidthTexts);
     return figures;
 }

@@ -41,9 +41,9 @@ std::optional<double> ControlBandwidthKbps(int32_t rootFrequency, int32_t clockG
 QStringList BusFrequencyTexts();
 QStringList ControlBandwidthTexts();
 
-// The same texts, as the labels' fonts are fitted to them: by their digit
-// patterns, which stand written here (a test checks them against the texts),
-// so that a start of the program works none of the texts out.
+// The same texts as the labels' fonts are fitted to them: by a sample of
+// each digit pattern, written in the code (a test checks them against the
+// texts), so that no start of the program has to work the texts out.
 const FigureTexts& BusFrequencyFigures();
 const FigureTexts& ControlBandwidthFigures();
 

@@ -65,22 +65,23 @@ QStringList BandwidthTexts() {
     return texts;
 }
 
+// One text of each digit pattern, for the font fit.
 const FigureTexts& RateFigures() {
     static const FigureTexts figures(
-        {kNoRateText, "0kHz", "00kHz", "000kHz", "0000kHz", "0.0kHz", "00.0kHz", "000.0kHz",
-         "0000.0kHz", "0.00kHz", "00.00kHz", "000.00kHz", "0.000kHz", "00.000kHz", "000.000kHz",
-         "0000.000kHz"},
+        {kNoRateText, "4kHz", "12kHz", "128kHz", "1024kHz", "0.5kHz", "14.7kHz", "117.6kHz",
+         "1411.2kHz", "0.25kHz", "22.05kHz", "131.25kHz", "0.125kHz", "11.025kHz", "130.208kHz",
+         "1041.666kHz"},
         RateTexts);
     return figures;
 }
 
 const FigureTexts& BandwidthFigures() {
     static const FigureTexts figures(
-        {kNoBandwidthText, "0kbps",        "00kbps",        "000kbps",       "0000kbps",
-         "00000kbps",      "000000kbps",   "0.0kbps",       "00.0kbps",      "000.0kbps",
-         "0000.0kbps",     "00000.0kbps",  "000000.0kbps",  "0.00kbps",      "00.00kbps",
-         "000.00kbps",     "0000.00kbps",  "00000.00kbps",  "0.000kbps",     "00.000kbps",
-         "000.000kbps",    "0000.000kbps", "00000.000kbps", "000000.000kbps"},
+        {kNoBandwidthText, "8kbps",        "16kbps",        "112kbps",       "1008kbps",
+         "10368kbps",      "102400kbps",   "0.5kbps",       "10.5kbps",      "102.9kbps",
+         "1014.3kbps",     "10231.2kbps",  "101606.4kbps",  "0.25kbps",      "11.25kbps",
+         "110.25kbps",     "1006.25kbps",  "10156.25kbps",  "0.125kbps",     "10.125kbps",
+         "106.575kbps",    "1017.187kbps", "10546.875kbps", "104166.666kbps"},
         BandwidthTexts);
     return figures;
 }

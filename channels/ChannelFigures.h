@@ -39,9 +39,9 @@ QString BandwidthText(double bandwidth);
 QStringList RateTexts();
 QStringList BandwidthTexts();
 
-// The same texts, as the columns' fonts are fitted to them: by their digit
-// patterns, which stand written here (a test checks them against the texts),
-// so that a start of the program works none of the texts out.
+// The same texts as the columns' fonts are fitted to them: by a sample of
+// each digit pattern, written in the code (a test checks them against the
+// texts), so that no start of the program has to work the texts out.
 const FigureTexts& RateFigures();
 const FigureTexts& BandwidthFigures();
 

@@ -15,26 +15,27 @@ QFont FontFittingWidth(const QFont& base, const QStringList& texts, int width);
 // "44.1kHz" and "12.5kHz" both give "00.0kHz".
 QStringList DigitPatterns(const QStringList& texts);
 
-// The texts of figures that a font is fitted to, known by their digit
-// patterns. In a font whose digits share one advance and are kerned neither
-// with one another nor with what the patterns set beside them, a pattern is
-// exactly as wide as each text it stands for, so a fit measures the few
-// patterns; in any other font it measures every text, made when first needed.
+// The texts of figures that a font is fitted to, known by a sample of each
+// digit pattern: one figure of the pattern. In a face whose digits share one
+// advance and are kerned neither with one another nor with what the figures
+// set beside them, every figure is exactly as wide as the sample of its
+// pattern, so a fit measures the few samples; in any other face it measures
+// every figure, made when first needed.
 class FigureTexts {
 public:
-    // `patterns` must be DigitPatterns(makeTexts()), in any order.
-    FigureTexts(QStringList patterns, std::function<QStringList()> makeTexts);
-    // Texts given whole.
+    // `samples` holds one of makeTexts() of each digit pattern, in any order.
+    FigureTexts(QStringList samples, std::function<QStringList()> makeTexts);
+    // Figures given whole: the first of each pattern is its sample.
     explicit FigureTexts(const QStringList& texts);
 
-    const QStringList& Patterns() const { return patterns_; }
-    // Every text; made on the first call.
+    const QStringList& Samples() const { return samples_; }
+    // Every figure; made on the first call.
     const QStringList& Texts() const;
 
 private:
     friend QFont FontFittingWidth(const QFont& base, const FigureTexts& figures, int width);
 
-    QStringList patterns_;
+    QStringList samples_;
     std::function<QStringList()> makeTexts_;
     mutable std::optional<QStringList> texts_;
     // Pixel sizes fitted so far, by font and width: a window built again gets

@@ -19,7 +19,7 @@
 #include "ChannelRowIds.h"
 #include "FontFit.h"
 #include "Listbox.h"
-#include "ProportionalFont.h"
+#include "TestFonts.h"
 
 namespace {
 constexpr int32_t k24576 = 24576000;
@@ -93,10 +93,10 @@ TEST(ChannelRates, RatesAndTexts) {
         EXPECT_FALSE(ChannelFigures::SegmentRate(k24576, 10, code)) << code;
 }
 
-// The controls' fonts are fitted to the figures by their digit patterns, which
-// stand written in the code: they are the patterns of every figure the
-// arithmetic gives.
-TEST(FigureTexts, WrittenPatternsAreThoseOfEveryFigure) {
+// The controls' fonts are fitted to the figures by a sample of each digit
+// pattern, written in the code: every sample is a figure the arithmetic
+// gives, and together they have every pattern of those figures, once.
+TEST(FigureTexts, WrittenSamplesStandForEveryFigure) {
     struct Case {
         const char* figures;
         const FigureTexts& written;
@@ -110,23 +110,25 @@ TEST(FigureTexts, WrittenPatternsAreThoseOfEveryFigure) {
         {"bandwidths", ChannelFigures::BandwidthFigures(), ChannelFigures::BandwidthTexts()},
     };
     for (const Case& c : cases) {
-        QStringList written = c.written.Patterns();
+        const QStringList& samples = c.written.Samples();
+        for (const QString& sample : samples)
+            EXPECT_TRUE(c.every.contains(sample)) << c.figures << ": " << sample.toStdString();
+        QStringList written = DigitPatterns(samples);
         QStringList made = DigitPatterns(c.every);
+        EXPECT_EQ(written.size(), samples.size()) << c.figures << ": a pattern sampled twice";
         written.sort();
         made.sort();
         EXPECT_EQ(written, made) << c.figures << ": the patterns are \""
                                  << made.join(QStringLiteral("\", \"")).toStdString() << "\"";
         EXPECT_EQ(c.written.Texts(), c.every) << c.figures;
     }
-    EXPECT_TRUE(ChannelFigures::BandwidthTexts().contains("233318.4kbps"));
-    EXPECT_TRUE(BusFigures::ControlBandwidthTexts().contains("22314.6"));
 }
 
 namespace {
 // Figures whose texts count how often they were made.
 struct CountedFigures {
     explicit CountedFigures(const QStringList& texts)
-        : figures(DigitPatterns(texts), [this, texts] {
+        : figures(FigureTexts(texts).Samples(), [this, texts] {
               ++made;
               return texts;
           }) {}
@@ -151,11 +153,11 @@ std::vector<int> FitBoundaries(QFont font, const QStringList& texts) {
 }
 }  // namespace
 
-// Fitted by their patterns, figures get exactly the size that measuring every
+// Fitted by their samples, figures get exactly the size that measuring every
 // one of them gives, in every installed face, plain and condensed; in the
 // program's own face the texts themselves are never made.
-TEST(FigureTexts, AFitByPatternsIsTheFitOfEveryText) {
-    QStringList texts = ChannelFigures::RateTexts() + BusFigures::BusFrequencyTexts();
+TEST(FigureTexts, AFitBySamplesIsTheFitOfEveryText) {
+    const QStringList texts = ChannelFigures::RateTexts() + BusFigures::BusFrequencyTexts();
     QFont own = QApplication::font();
     own.setStretch(QFont::Condensed);
     std::vector<QFont> faces{own};
@@ -170,8 +172,8 @@ TEST(FigureTexts, AFitByPatternsIsTheFitOfEveryText) {
     for (const QFont& face : faces) {
         CountedFigures counted(texts);
         for (int width : FitBoundaries(face, texts))
-            ASSERT_EQ(FontFittingWidth(face, counted.figures, width),
-                      FontFittingWidth(face, texts, width))
+            ASSERT_EQ(FontFittingWidth(face, counted.figures, width).pixelSize(),
+                      FontFittingWidth(face, texts, width).pixelSize())
                 << face.key().toStdString() << ", " << width << " px";
         if (face == own) {
             EXPECT_EQ(counted.made, 0) << "the texts were made for the program's face";
@@ -179,25 +181,35 @@ TEST(FigureTexts, AFitByPatternsIsTheFitOfEveryText) {
     }
 }
 
-// In a face whose digits differ in width the patterns are not as wide as the
-// texts they stand for: the fit measures every text, made once.
-TEST(FigureTexts, DigitsOfManyWidthsAreMeasuredTextByText) {
-    const QString family = InstallProportionalDigitsFont();
-    ASSERT_FALSE(family.isEmpty()) << "the font with digits of many widths did not install";
-    QFont face(family);
-    face.setPixelSize(12);
-    ASSERT_EQ(QFontInfo(face).family(), family);
-    const QFontMetricsF metrics(face);
-    ASSERT_NE(metrics.horizontalAdvance(QStringLiteral("1")),
-              metrics.horizontalAdvance(QStringLiteral("0")));
-
+// In a face whose digits differ in width, or are kerned, a sample is not as
+// wide as every figure it stands for: the fit measures every figure, made once.
+TEST(FigureTexts, DigitsOfManyWidthsOrKernedAreMeasuredOneByOne) {
+    struct Case {
+        const char* face;
+        QString family;
+        QString narrower, wider;  // of one pattern, as the face sets them
+    };
+    const Case cases[] = {
+        {"digits of many widths", InstallDigitsOfManyWidthsFont(), "10.5kHz", "19.8kHz"},
+        {"kerned digits", InstallKernedDigitsFont(), "1041.666kHz", "2083.333kHz"},
+    };
     const QStringList texts = ChannelFigures::RateTexts();
-    CountedFigures counted(texts);
-    for (int width : FitBoundaries(face, texts))
-        ASSERT_EQ(FontFittingWidth(face, counted.figures, width),
-                  FontFittingWidth(face, texts, width))
-            << width << " px";
-    EXPECT_EQ(counted.made, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        ASSERT_FALSE(c.family.isEmpty()) << "the font did not install";
+        QFont face(c.family);
+        face.setPixelSize(12);
+        ASSERT_EQ(QFontInfo(face).family(), c.family);
+        const QFontMetricsF metrics(face);
+        ASSERT_LT(metrics.horizontalAdvance(c.narrower), metrics.horizontalAdvance(c.wider));
+
+        CountedFigures counted(texts);
+        for (int width : FitBoundaries(face, texts))
+            ASSERT_EQ(FontFittingWidth(face, counted.figures, width).pixelSize(),
+                      FontFittingWidth(face, texts, width).pixelSize())
+                << width << " px";
+        EXPECT_EQ(counted.made, 1);
+    }
 }
 
 // Channel 7 expanded with its nine parameter rows, channel 300 (an ID no

@@ -1,10 +1,12 @@
-#include "ProportionalFont.h"
+#include "TestFonts.h"
 
 #include <QByteArray>
 #include <QFontDatabase>
 #include <QStringList>
 #include <cstdint>
+#include <iterator>
 #include <map>
+#include <utility>
 
 namespace {
 constexpr int kUnitsPerEm = 1000;
@@ -21,9 +23,13 @@ void PutZeros16(QByteArray& out, int count) {
     for (int i = 0; i < count; ++i) Put16(out, 0);
 }
 
+using Advances = std::map<char16_t, int>;
+using Kerning = std::map<std::pair<char16_t, char16_t>, int>;
+
 // A TrueType file whose glyphs (.notdef, then one per character in code
-// order) are empty and advance by their width in thousandths of an em.
-QByteArray TrueTypeFile(const QString& family, const std::map<char16_t, int>& advances) {
+// order) are empty and advance by their width in thousandths of an em, with
+// the kerning of the given pairs.
+QByteArray TrueTypeFile(const QString& family, const Advances& advances, const Kerning& kerning) {
     const int glyphs = static_cast<int>(advances.size()) + 1;
     std::map<QByteArray, QByteArray> tables;  // by tag, in the order the file lists them
 
@@ -95,6 +101,26 @@ QByteArray TrueTypeFile(const QString& family, const std::map<char16_t, int>& ad
     }
     name += strings;
 
+    if (!kerning.empty()) {
+        auto glyphOf = [&](char16_t c) {
+            return static_cast<int>(std::distance(advances.begin(), advances.find(c))) + 1;
+        };
+        QByteArray& kern = tables["kern"];
+        const int pairs = static_cast<int>(kerning.size());
+        int power = 1;  // the largest power of two not above the pair count
+        int log = 0;
+        while (power * 2 <= pairs) {
+            power *= 2;
+            ++log;
+        }
+        // One horizontal subtable of format 0.
+        for (int field :
+             {0, 1, 0, 14 + 6 * pairs, 0x0001, pairs, 6 * power, log, 6 * (pairs - power)})
+            Put16(kern, field);
+        for (const auto& [pair, value] : kerning)  // in glyph order, as the characters' order
+            for (int field : {glyphOf(pair.first), glyphOf(pair.second), value}) Put16(kern, field);
+    }
+
     QByteArray& post = tables["post"];
     Put32(post, 0x00030000);  // no glyph names
     PutZeros16(post, 14);
@@ -115,17 +141,29 @@ QByteArray TrueTypeFile(const QString& family, const std::map<char16_t, int>& ad
     }
     return file + data;
 }
+
+// The family of a font built from `advances` and `kerning` and registered,
+// once per name.
+QString Install(const QString& family, Advances advances, const Kerning& kerning) {
+    static std::map<QString, QString> installed;
+    const auto found = installed.find(family);
+    if (found != installed.end()) return found->second;
+    for (QChar c : QStringLiteral("0123456789 ?.kHzbps")) advances.try_emplace(c.unicode(), 500);
+    const int id =
+        QFontDatabase::addApplicationFontFromData(TrueTypeFile(family, advances, kerning));
+    QString name = id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
+    installed.emplace(family, name);
+    return name;
+}
 }  // namespace
 
-QString InstallProportionalDigitsFont() {
-    static const QString family = [] {
-        std::map<char16_t, int> advances;
-        for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-            advances[digit] = 450 + 20 * (digit - u'0');
-        for (QChar c : QStringLiteral(" ?.kHzbps")) advances[c.unicode()] = kUnitsPerEm / 2;
-        const QString name = QStringLiteral("Veltrane Proportional Digits");
-        const int id = QFontDatabase::addApplicationFontFromData(TrueTypeFile(name, advances));
-        return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
-    }();
-    return family;
+QString InstallDigitsOfManyWidthsFont() {
+    Advances advances;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit) advances[digit] = 450 + 20 * (digit - u'0');
+    return Install(QStringLiteral("Veltrane Digits Of Many Widths"), advances, {});
+}
+
+QString InstallKernedDigitsFont() {
+    return Install(QStringLiteral("Veltrane Kerned Digits"), {},
+                   {{{u'3', u'3'}, 400}, {{u'7', u'.'}, -150}});
 }
