@@ -22,7 +22,10 @@ fi
 failed=0
 for program in "${programs[@]}"; do
     echo "== $(basename "$program")"
+    # The runs of a program's benchmarks interleaved at random, so that a
+    # figure and its reference meet the same load of the machine.
     output=$("$program" --benchmark_repetitions="$repetitions" \
+        --benchmark_enable_random_interleaving=true \
         --benchmark_report_aggregates_only=true 2>&1) || failed=1
     # The library's warnings, the table's heading, then the medians only: the
     # library reports aggregates only for two runs or more.
