@@ -1,9 +1,8 @@
 #include "Main.h"
 
-#include <algorithm>
-#include <map>
+#include <memory>
 #include <optional>
-#include <tuple>
+#include <utility>
 
 #include "Application.h"
 #include "BusFigures.h"
@@ -30,25 +29,6 @@ namespace {
 constexpr int kWindowWidthPx = 955;
 constexpr int kWindowHeightPx = 442;
 const QString kSocketPath = QStringLiteral("/tmp/testing");
-
-// Figures are set in a condensed face, as large as lets the longest of them
-// show whole in its control. Every window of the run gets the same size for
-// the same font, figures and room, so each size is worked out once; the cache
-// keeps sizes, not fonts, since no font may outlive the runtime.
-QFont FigureFont(const QFont& base, const QStringList& texts, int width) {
-    QFont condensed = base;
-    condensed.setStretch(QFont::Condensed);
-    using Key = std::tuple<QString, QStringList, int>;
-    static std::map<Key, int> fittedPixelSizes;
-    Key key{base.key(), texts, width};
-    auto found = fittedPixelSizes.find(key);
-    if (found == fittedPixelSizes.end()) {
-        const int size = FontFittingWidth(condensed, texts, width).pixelSize();
-        found = fittedPixelSizes.emplace(std::move(key), size).first;
-    }
-    condensed.setPixelSize(found->second);
-    return condensed;
-}
 
 // The rows of a pop-up, with row 0 selected.
 template <typename Row, size_t N>
@@ -191,24 +171,26 @@ void Main::_CreateControls0() {
 }
 
 void Main::FitFigureFonts() {
-    static const QStringList busFrequencies = BusFigures::BusFrequencyTexts();
-    static const QStringList controlBandwidths = BusFigures::ControlBandwidthTexts();
-    static const QStringList rates = ChannelFigures::RateTexts();
-    static const QStringList bandwidths = ChannelFigures::BandwidthTexts();
-
-    busFrequencyText_->setFont(FigureFont(busFrequencyText_->font(), busFrequencies,
-                                          busFrequencyText_->contentsRect().width()));
-    controlBWText_->setFont(FigureFont(controlBWText_->font(), controlBandwidths,
-                                       controlBWText_->contentsRect().width()));
-    // One size per column, for the width it has: the last column gives the
-    // list's frame its pixels, and the vertical scroll bar's while it shows.
+    // Figures are set in a condensed face, as large as lets the longest of
+    // them show whole in its control.
+    busFrequencyText_->setFont(CondensedFontFitting(busFrequencyText_->font(),
+                                                    BusFigures::BusFrequencyFigures(),
+                                                    busFrequencyText_->contentsRect().width()));
+    controlBWText_->setFont(CondensedFontFitting(controlBWText_->font(),
+                                                 BusFigures::ControlBandwidthFigures(),
+                                                 controlBWText_->contentsRect().width()));
+    // One size per column, for the width it has once shown: the last column
+    // gives the list's frame its pixels, and the vertical scroll bar's while
+    // it shows.
     using namespace ChannelRows;
     Listbox* list = channelListBox_;
     const QFont base = list->font();
-    list->SetColumnFontFitter(kValueColumn,
-                              [base](int room) { return FigureFont(base, rates, room); });
-    list->SetColumnFontFitter(kBandwidthColumn,
-                              [base](int room) { return FigureFont(base, bandwidths, room); });
+    list->SetColumnFontFitter(kValueColumn, [base](int room) {
+        return CondensedFontFitting(base, ChannelFigures::RateFigures(), room);
+    });
+    list->SetColumnFontFitter(kBandwidthColumn, [base](int room) {
+        return CondensedFontFitting(base, ChannelFigures::BandwidthFigures(), room);
+    });
 }
 
 void Main::Event_Open() {

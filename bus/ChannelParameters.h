@@ -77,6 +77,9 @@ constexpr int RowOffsetOf(int32_t Channel::*field) {
     return 0;
 }
 
+// The "SD" row, by its offset below its channel's row.
+constexpr int kSDRowOffset = RowOffsetOf(&Channel::SegmentDistribution);
+
 // Frees a record for its channel ID: not in use, not listed, every parameter
 // and figure 0. The colour and the controller's event id stay.
 inline void FreeChannelRecord(Channel& channel) {

@@ -1,5 +1,7 @@
 #include "Module1.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 
@@ -72,43 +74,62 @@ int32_t GCD(int32_t iX, int32_t iY) {
     return ToInt32(result);
 }
 
+double ClockDivider(int32_t clockGear) { return std::pow(2.0, 10.0 - clockGear); }
+
+double SegmentRate(int32_t rootFrequency, int32_t clockGear, int32_t interval) {
+    const double cyclesPerSlot = ClockDivider(clockGear) * kBitsPerSlot;
+    return static_cast<double>(rootFrequency) / (cyclesPerSlot * static_cast<double>(interval));
+}
+
+namespace {
+// 2^bit, exactly, for any bit.
+double PowerOfTwo(int32_t bit) { return std::ldexp(1.0, bit); }
+bool IsBitOfInt32(int32_t bit) { return bit >= 0 && bit < 32; }
+}  // namespace
+
 int32_t Bit_Test(int32_t value, int32_t bit) {
-    const int32_t shifted = ToInt32(std::floor(value / std::pow(2.0, bit)));
-    return shifted % 2;
+    // The shift is Floor(value / 2^bit); the remainder keeps the sign of the
+    // dividend, so a negative value never tests 1.
+    if (IsBitOfInt32(bit)) return (value >> bit) % 2;
+    return ToInt32(std::floor(value / PowerOfTwo(bit))) % 2;
 }
 
 int32_t Bit_Set(int32_t value, int32_t bit, int32_t state) {
-    const double power = std::pow(2.0, bit);
+    const double power = PowerOfTwo(bit);
     if (state == 1) return Bit_Test(value, bit) == 0 ? ToInt32(value + power) : value;
     return Bit_Test(value, bit) == 1 ? ToInt32(value - power) : value;
 }
 
 namespace {
-// The highest set bit among bits 9..0, or -1 when none is set.
+constexpr int32_t kMarkerBits = 0x3FF;  // bits 9..0
+
+// The highest set bit among bits 9..0, or -1 when none is set (a negative
+// code has none: its bits test 0 or -1).
 int32_t MarkerBit(int32_t code) {
-    for (int32_t n = 9; n >= 0; --n)
-        if (Bit_Test(code, n) == 1) return n;
-    return -1;
+    if (code < 0) return -1;
+    return static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(code & kMarkerBits))) - 1;
 }
 bool PowerOfTwoFamily(int32_t code) { return Bit_Test(code, 11) == 1 && Bit_Test(code, 10) == 1; }
 }  // namespace
 
 int32_t SD2SI(int32_t code) {
-    if (code > 4095) return 0;
+    if (code > kHighestCode) return 0;
     const int32_t multiplier = PowerOfTwoFamily(code) ? 1 : 3;
-    const int32_t n = MarkerBit(code);
-    return ToInt32(multiplier * std::pow(2.0, n < 0 ? 0 : n));
+    return multiplier << std::max(MarkerBit(code), 0);
 }
 
 int32_t SD2SO(int32_t code) {
-    if (code > 4095) return 0;
-    // Without a marker the family field stands one place lower (2048 gives 1).
+    if (code > kHighestCode) return 0;
+    const bool threeTimes = !PowerOfTwoFamily(code);
     const int32_t n = MarkerBit(code);
-    double offset = 0;
-    if (!PowerOfTwoFamily(code))
-        offset = Bit_Test(code, 10) * std::pow(2.0, n) + Bit_Test(code, 11) * std::pow(2.0, n + 1);
-    for (int32_t k = n - 1; k >= 0; --k) offset += Bit_Test(code, k) * std::pow(2.0, k);
-    return ToInt32(offset);
+    // Without a marker the family field stands one place lower: 2048 gives 1,
+    // and 1024 half a slot, which the conversion drops.
+    if (n < 0) return threeTimes ? ToInt32(Bit_Test(code, 10) * 0.5 + Bit_Test(code, 11)) : 0;
+    // The bits below the marker; in the three-times family the family field is
+    // the offset's top digit. A code with a marker is not negative.
+    const int32_t below = code & ((int32_t{1} << n) - 1);
+    if (!threeTimes) return below;
+    return below + (Bit_Test(code, 10) << n) + (Bit_Test(code, 11) << (n + 1));
 }
 
 int32_t CalculateSegmentDistribution(int32_t offset, int32_t interval) {
@@ -126,16 +147,15 @@ int32_t CalculateSegmentDistribution(int32_t offset, int32_t interval) {
     // An interval without a code (no multiplier, or a quotient that is not a
     // power of two up to 2^9) gets 0, the code for none.
     if (m == 0) return 0;
-    // Rounded, so that a quotient of 2^n never lands just below n.
-    const int32_t n =
-        ToInt32(std::round(std::log(static_cast<double>(interval) / m) / std::log(2.0)));
-    if (n < 0 || n > 9 || (int32_t{1} << n) * m != interval) return 0;
-    double code = std::pow(2.0, n);
+    const auto quotient = static_cast<uint32_t>(interval / m);
+    if (!std::has_single_bit(quotient) || quotient > (1u << 9)) return 0;
+    const auto n = static_cast<int32_t>(std::countr_zero(quotient));
+    int64_t code = int64_t{1} << n;
     code += Bit_Set(Bit_Set(offset, n, 0), n + 1, 0);
-    code += 1024.0 * Bit_Test(offset, n);
-    code += 2048.0 * Bit_Test(offset, n + 1);
+    code += 1024 * int64_t{Bit_Test(offset, n)};
+    code += 2048 * int64_t{Bit_Test(offset, n + 1)};
     if (m == 1) code += 3072;
-    return ToInt32(code);
+    return ToInt32(static_cast<double>(code));
 }
 
 }  // namespace Module1

@@ -6,6 +6,15 @@
 namespace Module1 {
 
 constexpr int kSlotCount = 1536;  // slots in one superframe
+constexpr int kBitsPerSlot = 4;
+
+// The highest segment distribution code (12 bits); 0 means none.
+constexpr int32_t kHighestCode = 4095;
+
+// The segment intervals that have a code: 3 x 2^n (n = 0 to 9), then 2^n
+// (n = 1 to 9).
+inline constexpr int32_t kCodedIntervals[] = {3, 6, 12, 24, 48, 96, 192, 384, 768, 1536,
+                                              2, 4, 8,  16, 32, 64, 128, 256, 512};
 
 // Bus parameters, written only by the bus pop-ups' handlers.
 extern int32_t iRootFrequency;   // Hz, -1 when not indicated or reserved
@@ -32,14 +41,27 @@ int32_t RootFrequencyOfRow(int32_t row);
 // settings in channels/BusSettings.cpp, since it reads that pop-up.
 int32_t CalculateRootFrequency();
 
+// Root frequency cycles per bus clock cycle at a clock gear: 2^(10 - G). The
+// gear goes into the exponent as a double, so that any stored gear (0,
+// reserved, or not set) gives some number and never an integer overflow.
+double ClockDivider(int32_t clockGear);
+
+// Segments per second of a channel whose segments are `interval` slots apart:
+// a slot carries 4 bits, one per bus clock cycle. The superframe rate is the
+// rate at an interval of kSlotCount.
+double SegmentRate(int32_t rootFrequency, int32_t clockGear, int32_t interval);
+
 // Greatest common divisor as far as the prime factors lie in 2 to 53; a zero
 // argument shows a message and counts as 1.
 int32_t GCD(int32_t iX, int32_t iY);
 
+// Bit `bit` of a value: 0 or 1, and for a negative value 0 or -1 (never 1).
 int32_t Bit_Test(int32_t value, int32_t bit);
+// The value with bit `bit` set for a state of 1, cleared for any other state.
 int32_t Bit_Set(int32_t value, int32_t bit, int32_t state);
 
-// Segment interval and offset of a segment distribution code (0 above 4095).
+// Segment interval and offset of a segment distribution code (0 above
+// kHighestCode).
 int32_t SD2SI(int32_t code);
 int32_t SD2SO(int32_t code);
 // The code of an offset (first) and an interval.

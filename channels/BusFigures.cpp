@@ -1,18 +1,13 @@
 #include "BusFigures.h"
 
-#include <cmath>
 #include <iterator>
 
 #include "Module1.h"
 #include "Text.h"
 
 namespace {
-constexpr double kSlotsPerSuperframe = Module1::kSlotCount;
 // Framing and guide slots of a superframe, which carry no messages.
 constexpr double kFramingAndGuideSlots = 18.0;
-
-// 2^(10 - G): root frequency cycles per bus clock cycle.
-double ClockDivider(int32_t clockGear) { return std::pow(2.0, 10 - clockGear); }
 }  // namespace
 
 namespace BusFigures {
@@ -30,7 +25,7 @@ bool Valid(int32_t rootFrequency, int32_t clockGear) {
 double ActualBusFrequencyMHz(int32_t rootFrequency, int32_t clockGear) {
     // Truncated in kHz, so 22.5792 MHz shows as 22.579, not 22.58.
     const double kHz = (static_cast<double>(rootFrequency) / 1000000.0) * 1000.0;
-    return Floor(kHz / ClockDivider(clockGear)) / 1000.0;
+    return Floor(kHz / Module1::ClockDivider(clockGear)) / 1000.0;
 }
 
 std::optional<double> ControlBandwidthKbps(int32_t rootFrequency, int32_t clockGear,
@@ -39,9 +34,9 @@ std::optional<double> ControlBandwidthKbps(int32_t rootFrequency, int32_t clockG
     const double controlSlots =
         static_cast<double>(static_cast<int64_t>(controlSize) * Module1::kSlotCount) /
         subFrameLength;
-    const double messageShare = (controlSlots - kFramingAndGuideSlots) * 10.0 / kSlotsPerSuperframe;
+    const double messageShare = (controlSlots - kFramingAndGuideSlots) * 10.0 / Module1::kSlotCount;
     const double busKHz = static_cast<double>(rootFrequency) / 1000.0;
-    return Floor(messageShare * busKHz / ClockDivider(clockGear)) / 10.0;
+    return Floor(messageShare * busKHz / Module1::ClockDivider(clockGear)) / 10.0;
 }
 
 void ForEveryValidSetting(const std::function<void(int32_t, int32_t)>& f) {
@@ -68,6 +63,21 @@ QStringList ControlBandwidthTexts() {
     });
     texts.removeDuplicates();
     return texts;
+}
+
+// One text of each digit pattern, for the font fit.
+const FigureTexts& BusFrequencyFigures() {
+    static const FigureTexts figures(
+        {kNoFigure, "3", "12", "2.1", "16.8", "0.03", "15.36", "0.048", "12.288"},
+        BusFrequencyTexts);
+    return figures;
+}
+
+const FigureTexts& ControlBandwidthFigures() {
+    static const FigureTexts figures(
+        {kNoFigure, "3", "87", "759", "1518", "12144", "5.4", "47.4", "189.7", "1394.6", "11157.3"},
+        ControlBandwidthTexts);
+    return figures;
 }
 
 }  // namespace BusFigures

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "BusSettingRows.h"
+#include "FontFit.h"
 
 // The bus figures behind the three bus pop-ups, as plain arithmetic on the
 // bus parameters.
@@ -39,5 +40,11 @@ std::optional<double> ControlBandwidthKbps(int32_t rootFrequency, int32_t clockG
 // must have room for.
 QStringList BusFrequencyTexts();
 QStringList ControlBandwidthTexts();
+
+// The same texts as the labels' fonts are fitted to them: by a sample of
+// each digit pattern, written in the code (a test checks them against the
+// texts), so that no start of the program has to work the texts out.
+const FigureTexts& BusFrequencyFigures();
+const FigureTexts& ControlBandwidthFigures();
 
 }  // namespace BusFigures

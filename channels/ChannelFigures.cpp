@@ -1,43 +1,20 @@
 #include "ChannelFigures.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "BusFigures.h"
 #include "Channel.h"
 #include "Module1.h"
 #include "Text.h"
 
 namespace {
-constexpr double kBitsPerSlot = 4.0;
 constexpr int32_t kLongestSegment = 31;
-constexpr int32_t kHighestCode = 4095;
 
-// One valid code (one the encoder gives for its interval and offset) of
-// each segment interval.
-std::vector<int32_t> OneCodePerInterval() {
-    std::vector<int32_t> codes;
-    std::vector<int32_t> intervals;
-    for (int32_t code = 1; code <= kHighestCode; ++code) {
-        const int32_t interval = Module1::SD2SI(code);
-        const bool valid =
-            Module1::CalculateSegmentDistribution(Module1::SD2SO(code), interval) == code;
-        if (!valid || std::find(intervals.begin(), intervals.end(), interval) != intervals.end())
-            continue;
-        intervals.push_back(interval);
-        codes.push_back(code);
-    }
-    return codes;
-}
-
-// Calls f(rate) for every rate a channel can have under valid bus settings.
+// Calls f(rate) for every rate a channel can have under valid bus settings:
+// the rate depends on the segment interval alone.
 template <typename F>
 void ForEveryRate(F f) {
-    const std::vector<int32_t> codes = OneCodePerInterval();
     BusFigures::ForEveryValidSetting([&](int32_t rootFrequency, int32_t gear) {
-        for (int32_t code : codes)
-            if (const auto rate = ChannelFigures::SegmentRate(rootFrequency, gear, code)) f(*rate);
+        for (int32_t interval : Module1::kCodedIntervals)
+            f(Module1::SegmentRate(rootFrequency, gear, interval));
     });
 }
 }  // namespace
@@ -48,14 +25,11 @@ std::optional<double> SegmentRate(int32_t rootFrequency, int32_t clockGear,
                                   int32_t segmentDistribution) {
     const int32_t interval = Module1::SD2SI(segmentDistribution);
     if (interval <= 0) return std::nullopt;
-    // A slot's 4 bits take 2^(12 - G) root frequency cycles at a bus clock of
-    // RF / 2^(10 - G); a segment interval is that many slots.
-    const double cyclesPerSegment = std::pow(2.0, 12 - clockGear) * static_cast<double>(interval);
-    return static_cast<double>(rootFrequency) / cyclesPerSegment;
+    return Module1::SegmentRate(rootFrequency, clockGear, interval);
 }
 
 double Bandwidth(double rate, int32_t segmentLength) {
-    return (rate * static_cast<double>(segmentLength)) * kBitsPerSlot;
+    return (rate * static_cast<double>(segmentLength)) * Module1::kBitsPerSlot;
 }
 
 QString RateText(double rate) { return CStr(Floor(rate) / 1000.0) + QStringLiteral("kHz"); }
@@ -89,6 +63,27 @@ QStringList BandwidthTexts() {
     });
     texts.removeDuplicates();
     return texts;
+}
+
+// One text of each digit pattern, for the font fit.
+const FigureTexts& RateFigures() {
+    static const FigureTexts figures(
+        {kNoRateText, "4kHz", "12kHz", "128kHz", "1024kHz", "0.5kHz", "14.7kHz", "117.6kHz",
+         "1411.2kHz", "0.25kHz", "22.05kHz", "131.25kHz", "0.125kHz", "11.025kHz", "130.208kHz",
+         "1041.666kHz"},
+        RateTexts);
+    return figures;
+}
+
+const FigureTexts& BandwidthFigures() {
+    static const FigureTexts figures(
+        {kNoBandwidthText, "8kbps",        "16kbps",        "112kbps",       "1008kbps",
+         "10368kbps",      "102400kbps",   "0.5kbps",       "10.5kbps",      "102.9kbps",
+         "1014.3kbps",     "10231.2kbps",  "101606.4kbps",  "0.25kbps",      "11.25kbps",
+         "110.25kbps",     "1006.25kbps",  "10156.25kbps",  "0.125kbps",     "10.125kbps",
+         "106.575kbps",    "1017.187kbps", "10546.875kbps", "104166.666kbps"},
+        BandwidthTexts);
+    return figures;
 }
 
 }  // namespace ChannelFigures

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "FontFit.h"
+
 struct Channel;
 
 // A channel's rate and bandwidth from the bus parameters and its segment
@@ -36,5 +38,11 @@ QString BandwidthText(double bandwidth);
 // What the list's figure columns must have room for.
 QStringList RateTexts();
 QStringList BandwidthTexts();
+
+// The same texts as the columns' fonts are fitted to them: by a sample of
+// each digit pattern, written in the code (a test checks them against the
+// texts), so that no start of the program has to work the texts out.
+const FigureTexts& RateFigures();
+const FigureTexts& BandwidthFigures();
 
 }  // namespace ChannelFigures

@@ -98,7 +98,7 @@ void Main::BuildRowID() {
 }
 
 void Main::UpdateSD() {
-    constexpr size_t kSdIndex = RowOffsetOf(&Channel::SegmentDistribution) - 1;
+    constexpr size_t kSdIndex = kSDRowOffset - 1;
     ShowValues(*this, std::span(kChannelParameters).subspan(kSdIndex, 1));
 }
 

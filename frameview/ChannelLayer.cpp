@@ -32,24 +32,12 @@ constexpr double k12000FamilyHz = 12000;
 constexpr double k11025FamilyHz = 11025;
 constexpr double k8000FamilyHz = 8000;
 
-constexpr int32_t kDistributionCodes = 4096;  // the 12-bit codes
-
 struct Distribution {
     int32_t interval = 0;
     int32_t offset = 0;
 };
 
-// The bus model's decoding, looked up: every redraw decodes every channel.
-Distribution Decode(int32_t code) {
-    if (code < 0 || code >= kDistributionCodes) return {Module1::SD2SI(code), Module1::SD2SO(code)};
-    static const auto table = [] {
-        std::array<Distribution, kDistributionCodes> decoded{};
-        for (int32_t c = 0; c < kDistributionCodes; ++c)
-            decoded[static_cast<size_t>(c)] = {Module1::SD2SI(c), Module1::SD2SO(c)};
-        return decoded;
-    }();
-    return table[static_cast<size_t>(code)];
-}
+Distribution Decode(int32_t code) { return {Module1::SD2SI(code), Module1::SD2SO(code)}; }
 
 // Of every `den` segments, `num` carry data, spread evenly by an accumulator.
 // `everySegment` stands for a ratio that needs no accumulator.

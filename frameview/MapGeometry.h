@@ -14,7 +14,7 @@
 // picture and canvas pixels coincide.
 namespace MapGeometry {
 
-constexpr int kSlotCount = Module1::kSlotCount;
+using Module1::kSlotCount;
 constexpr int kColumns = 96;
 constexpr int kRows = 16;
 constexpr int kColumnPitchPx = 7;

@@ -49,5 +49,6 @@ void Main::RedrawMap(MapLayer from, SlotMap slotMap, MapLayer top,
         ErrorSlotBuffer = DrawErrorSlot(ChannelSlotBuffer);
         shown = &ErrorSlotBuffer;
     }
-    if (shown) DrawZone()->Graphics().DrawPicture(*shown, 0, 0);
+    // A canvas starts afresh when it shows: what a hidden one got would go.
+    if (shown && DrawZone()->isVisible()) DrawZone()->Graphics().DrawPicture(*shown, 0, 0);
 }

@@ -55,8 +55,7 @@ public:
         list_->editorIndex_ = index;
         list_->committed_ = false;
         list_->KeepFocusInEditor(editor);
-        const auto font = list_->columnFonts_.find(index.column());
-        if (font != list_->columnFonts_.end()) editor->setFont(font->second);
+        if (const QFont* font = list_->OwnColumnFont(index.column())) editor->setFont(*font);
         (void)option;
         return editor;
     }
@@ -165,19 +164,27 @@ void Listbox::SetColumnFontFitter(int column, ColumnFontFitter fit) {
     RefitColumnFonts();
 }
 
-// One size for the whole column, at the width it has now.
+// One size for the whole column, for the width it has now: fitted when a cell
+// or the editor first needs it, so a list without rows fits nothing.
 void Listbox::RefitColumnFonts() {
-    for (const auto& [column, fit] : columnFontFitters_) {
-        if (!fit) continue;
-        const QFont font = fit(CellTextWidth(column));
-        const auto current = columnFonts_.find(column);
-        if (current != columnFonts_.end() && current->second == font) continue;
-        SetColumnFont(column, font);
+    for (const auto& [column, fit] : columnFontFitters_)
+        if (fit) columnsToFit_.insert(column);
+    viewport()->update();
+}
+
+// A hidden list has no width of its own yet (its viewport is laid out only
+// when it shows): its columns wait until it shows.
+const QFont* Listbox::OwnColumnFont(int column) const {
+    if (columnsToFit_.count(column) != 0 && isVisible()) {
+        columnsToFit_.erase(column);
+        columnFonts_[column] = columnFontFitters_.at(column)(CellTextWidth(column));
     }
+    const auto found = columnFonts_.find(column);
+    return found == columnFonts_.end() ? nullptr : &found->second;
 }
 
 bool Listbox::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::Resize) FitLastColumn();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) FitLastColumn();
     return QTreeWidget::viewportEvent(event);
 }
 
@@ -491,12 +498,13 @@ void Listbox::ContextualMenuAt(QPoint local, QPoint globalPos) {
 
 void Listbox::SetColumnFont(int column, const QFont& font) {
     columnFonts_[column] = font;
+    columnsToFit_.erase(column);
     viewport()->update();
 }
 
 QFont Listbox::ColumnFont(int column) const {
-    const auto found = columnFonts_.find(column);
-    return found == columnFonts_.end() ? font() : found->second;
+    const QFont* own = OwnColumnFont(column);
+    return own ? *own : font();
 }
 
 int Listbox::CellTextWidth(int column) const { return CellTextWidthFor(columnWidth(column)); }

@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "Control.h"
@@ -96,8 +97,11 @@ public:
     // The width the columns share while no vertical scroll bar shows.
     int WidthInsideFrame() const;
     // A column whose font fits the room its cells really have: `fit` gives
-    // the font for a text room in pixels, and is asked again whenever the
-    // column's width changes (the vertical scroll bar comes or goes).
+    // the font for a text room in pixels. It is asked only while the list
+    // shows (a hidden list's columns have no real width yet), when the
+    // column's font is first needed (a cell drawn, its editor opened,
+    // ColumnFont), and again after the column's width changed (the vertical
+    // scroll bar comes or goes).
     using ColumnFontFitter = std::function<QFont(int textRoom)>;
     void SetColumnFontFitter(int column, ColumnFontFitter fit);
     // The font a cell's text is drawn in: its column's, smaller only where a
@@ -128,6 +132,7 @@ private:
     void ContextualMenuAt(QPoint local, QPoint globalPos);
     void FitLastColumn();
     void RefitColumnFonts();
+    const QFont* OwnColumnFont(int column) const;
     void DeselectRows(int first, int count);
     void PaintCellBackground(QPainter* painter, const QRect& rect, const QModelIndex& index);
     template <typename Op>
@@ -142,6 +147,7 @@ private:
     int lastColumnWidth_ = 0;
     bool editing_ = false;
     Qt::FocusPolicy focusPolicyBeforeEdit_ = Qt::StrongFocus;
-    std::map<int, QFont> columnFonts_;
+    mutable std::map<int, QFont> columnFonts_;
     std::map<int, ColumnFontFitter> columnFontFitters_;
+    mutable std::set<int> columnsToFit_;  // fitted columns whose width changed since
 };

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Draws the two resource pictures with ImageMagick. The pictures are checked
-# in; run this only to change them.
+# in; run this only to change them. They are written with zlib level 9 and
+# the "up" filter on every row (-quality 92), which decodes fastest (the map
+# shows Splash.png at every start), and without date chunks.
 set -euo pipefail
 cd "$(dirname "$0")"
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
@@ -27,7 +29,8 @@ convert -size 674x290 xc:'#efefef' \
     -annotate +42+152 'SLIMbus superframe bandwidth planner' \
     -pointsize 14 -fill '#555555' \
     -annotate +42+220 'Click on the map to show the superframe.' \
-    -depth 8 -define png:color-type=2 Splash.png
+    -depth 8 -define png:color-type=2 -quality 92 -define png:exclude-chunks=date,time \
+    Splash.png
 
 convert -size 674x290 gradient:'#f4f7fb-#d8e2ee' \
     -draw "$(cells 2)" -draw "$(cells 272)" \
@@ -36,4 +39,5 @@ convert -size 674x290 gradient:'#f4f7fb-#d8e2ee' \
     -annotate +42+146 'Bus bandwidth planning for MIPI SLIMbus' \
     -pointsize 14 -fill '#555555' \
     -annotate +42+200 'Channels, segment distribution and the 1536 slots of a superframe.' \
-    -depth 8 -define png:color-type=2 Splash21.png
+    -depth 8 -define png:color-type=2 -quality 92 -define png:exclude-chunks=date,time \
+    Splash21.png

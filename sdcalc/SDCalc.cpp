@@ -35,31 +35,21 @@ const QString kChannelGoneError = QStringLiteral(
     "Error: Channel %1 was removed or replaced since the calculator was opened on it.  The "
     "segment distribution %2 was not written.");
 
-// The root clock ticks once per cell at gear 10; a superframe is 1536 slots
-// of 4 cells.
-constexpr double kSlotsPerSuperframe = Module1::kSlotCount;
-constexpr double kCellsPerSuperframe = 4 * kSlotsPerSuperframe;
 constexpr int kRowsPerFamily = 9;  // rows 1..9 and 10..18 of the pop-ups
-constexpr int kHighestCode = 4095;
-
-// The "SD" row, by its offset below the channel row.
-constexpr int32_t kSDOffset = RowOffsetOf(&Channel::SegmentDistribution);
 
 // The channel row above `row` when `row` is an "SD" row; -1 otherwise.
 int32_t ChannelRowOfSDRow(const Listbox& list, int32_t row) {
     const std::optional<ParameterRowPlace> place = ParameterRowAt(list, row);
-    return place && place->Offset == kSDOffset ? place->ChannelRow : -1;
+    return place && place->Offset == kSDRowOffset ? place->ChannelRow : -1;
 }
 
 const QString kReturnKey = Chr(13);
 const QString kEnterKey = Chr(3);
 
-// B, the rate in Hz of a channel with one segment per superframe. The gear
-// goes into the exponent as a double, so that any stored gear (0, reserved,
-// or not set) gives some number and never an integer overflow.
+// B, the rate in Hz of a channel with one segment per superframe, for any
+// stored bus setting.
 double SuperframeRateHz() {
-    return Module1::iRootFrequency /
-           (std::pow(2.0, 10.0 - Module1::iClockGear) * kCellsPerSuperframe);
+    return Module1::SegmentRate(Module1::iRootFrequency, Module1::iClockGear, Module1::kSlotCount);
 }
 
 // A code exists only for an offset inside an interval the encoder knows; 0
@@ -82,11 +72,11 @@ QStringList RateRows() {
 
 // The interval of each rate row, in slots.
 QStringList IntervalRows() {
-    QStringList rows{CStr(kSlotsPerSuperframe)};
+    QStringList rows{CStr(Module1::kSlotCount)};
     for (int i = 0; i < kRowsPerFamily; ++i)
-        rows << CStr(kSlotsPerSuperframe / (std::pow(2.0, i) * 2));
+        rows << CStr(Module1::kSlotCount / (std::pow(2.0, i) * 2));
     for (int i = 0; i < kRowsPerFamily; ++i)
-        rows << CStr(kSlotsPerSuperframe / (std::pow(2.0, i) * 3));
+        rows << CStr(Module1::kSlotCount / (std::pow(2.0, i) * 3));
     return rows;
 }
 
@@ -160,7 +150,7 @@ void SDCalc::Event_Open() {
     int32_t interval = 0;
     // Codes run from 1 to 4095; anything else (0, a negative or larger
     // number, text) holds no code.
-    if (sd > 0 && sd <= kHighestCode) {
+    if (sd > 0 && sd <= Module1::kHighestCode) {
         offset = Module1::SD2SO(sd);
         interval = Module1::SD2SI(sd);
         segmentDistributionEditField_->SetText(CStr(sd));
@@ -260,7 +250,7 @@ void SDCalc::AcceptButton_Action() {
     ReadControls();
     ApplyOffsetRule();
     ShowCode();
-    if (CLong(segmentDistributionEditField_->Text()) > kHighestCode)
+    if (CLong(segmentDistributionEditField_->Text()) > Module1::kHighestCode)
         segmentDistributionEditField_->SetText(QStringLiteral("0"));
     const QString code = segmentDistributionEditField_->Text();
 
@@ -315,11 +305,11 @@ int32_t SDCalc::TargetSDRow() const {
     const Listbox* list = Main::Instance().ChannelListBox();
     auto isTheChannelsSDRow = [&](int32_t row) {
         const std::optional<ParameterRowPlace> place = ParameterRowAt(*list, row);
-        return place && place->Offset == kSDOffset && place->Id == target_.Id;
+        return place && place->Offset == kSDRowOffset && place->Id == target_.Id;
     };
     if (isTheChannelsSDRow(targetRow_)) return targetRow_;
     // Rows above it came or went: the channel's row, wherever it is now.
-    for (int32_t row = kSDOffset; row < list->ListCount(); ++row)
+    for (int32_t row = kSDRowOffset; row < list->ListCount(); ++row)
         if (isTheChannelsSDRow(row)) return row;
     return -1;
 }
@@ -334,8 +324,5 @@ void SDCalc::FitRateFont() {
     const bool fits = std::all_of(rates.begin(), rates.end(), [&](const QString& rate) {
         return metrics.horizontalAdvance(rate) <= room;
     });
-    if (fits) return;
-    QFont condensed = own;
-    condensed.setStretch(QFont::Condensed);
-    popup->setFont(FontFittingWidth(condensed, rates, room));
+    if (!fits) popup->setFont(CondensedFontFitting(own, FigureTexts(rates), room));
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "BusState.h"
 #include "CoreTestSupport.h"
 #include "Module1.h"
+#include "Text.h"
 
 using namespace Module1;
 
@@ -69,6 +74,147 @@ TEST(BitOperations, TestAndSet) {
     EXPECT_EQ(Bit_Set(6, 1, 0), 4);
     EXPECT_EQ(Bit_Set(6, 0, 7), 6);
     EXPECT_EQ(Bit_Set(6, 0, 1), 7);
+}
+
+namespace {
+// The decoding and the bit operations as the code's description gives them,
+// step by step in doubles with Floor and powers of two: the reference the
+// integer arithmetic must match.
+int32_t DescribedBit(int32_t value, int32_t bit) {
+    return ToInt32(std::floor(value / std::pow(2.0, bit))) % 2;
+}
+int32_t DescribedMarker(int32_t code) {  // -1 without a marker
+    for (int32_t n = 9; n >= 0; --n)
+        if (DescribedBit(code, n) == 1) return n;
+    return -1;
+}
+bool DescribedPowerOfTwoFamily(int32_t code) {
+    return DescribedBit(code, 11) == 1 && DescribedBit(code, 10) == 1;
+}
+int32_t DescribedInterval(int32_t code) {
+    if (code > 4095) return 0;
+    const int32_t n = DescribedMarker(code);
+    return ToInt32((DescribedPowerOfTwoFamily(code) ? 1 : 3) * std::pow(2.0, n < 0 ? 0 : n));
+}
+int32_t DescribedOffset(int32_t code) {
+    if (code > 4095) return 0;
+    const int32_t n = DescribedMarker(code);
+    double offset = 0;
+    if (!DescribedPowerOfTwoFamily(code))
+        offset = DescribedBit(code, 10) * std::pow(2.0, n) +
+                 DescribedBit(code, 11) * std::pow(2.0, n + 1);
+    for (int32_t k = n - 1; k >= 0; --k) offset += DescribedBit(code, k) * std::pow(2.0, k);
+    return ToInt32(offset);
+}
+int32_t DescribedSet(int32_t value, int32_t bit, int32_t state) {
+    const double power = std::pow(2.0, bit);
+    if (state == 1) return DescribedBit(value, bit) == 0 ? ToInt32(value + power) : value;
+    return DescribedBit(value, bit) == 1 ? ToInt32(value - power) : value;
+}
+// The encoder with its multiplier and logarithm; 0 for an interval without a
+// code.
+int32_t DescribedCode(int32_t offset, int32_t interval) {
+    int32_t m = 0;
+    if (interval >= 4)
+        m = interval % 6 == 0 ? 3 : interval % 4 == 0 ? 1 : 0;
+    else if (interval == 3)
+        m = 3;
+    else if (interval == 2)
+        m = 1;
+    if (m == 0) return 0;
+    const auto n = ToInt32(std::round(std::log(static_cast<double>(interval) / m) / std::log(2.0)));
+    if (n < 0 || n > 9 || std::pow(2.0, n) * m != interval) return 0;
+    double code = std::pow(2.0, n) + DescribedSet(DescribedSet(offset, n, 0), n + 1, 0);
+    code += 1024.0 * DescribedBit(offset, n) + 2048.0 * DescribedBit(offset, n + 1);
+    if (m == 1) code += 3072;
+    return ToInt32(code);
+}
+}  // namespace
+
+// Every code, and values around and far beyond them, decodes as the bit tests
+// of the description do, the codes without a marker and negative values too.
+TEST(SegmentDistribution, DecodingIsTheDescribedBitByBitDecoding) {
+    std::vector<int32_t> codes;
+    for (int32_t code = -4200; code <= 8300; ++code) codes.push_back(code);
+    for (int32_t code : {std::numeric_limits<int32_t>::min(), -(1 << 20) - 1024, 1 << 30,
+                         std::numeric_limits<int32_t>::max()})
+        codes.push_back(code);
+    for (int32_t code : codes) {
+        ASSERT_EQ(SD2SI(code), DescribedInterval(code)) << code;
+        ASSERT_EQ(SD2SO(code), DescribedOffset(code)) << code;
+    }
+}
+
+TEST(SegmentDistribution, EncodingIsTheDescribedEncoding) {
+    const int32_t offsets[] = {0,
+                               1,
+                               2,
+                               5,
+                               511,
+                               512,
+                               1535,
+                               1536,
+                               4095,
+                               -1,
+                               -2,
+                               -1536,
+                               1 << 30,
+                               std::numeric_limits<int32_t>::max(),
+                               std::numeric_limits<int32_t>::min()};
+    for (int32_t interval = -8; interval <= 3100; ++interval)
+        for (int32_t offset : offsets)
+            ASSERT_EQ(CalculateSegmentDistribution(offset, interval),
+                      DescribedCode(offset, interval))
+                << interval << "/" << offset;
+}
+
+TEST(SegmentDistribution, TheIntervalsWithCodesAreListedOnce) {
+    std::vector<int32_t> coded;
+    for (int32_t interval = 1; interval <= kSlotCount; ++interval)
+        if (CalculateSegmentDistribution(0, interval) != 0) coded.push_back(interval);
+    std::vector<int32_t> listed(std::begin(kCodedIntervals), std::end(kCodedIntervals));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, coded);
+}
+
+TEST(BitOperations, AreTheDescribedFloorAndPowerArithmetic) {
+    const int32_t values[] = {0,
+                              1,
+                              6,
+                              4095,
+                              -1,
+                              -6,
+                              -12345,
+                              std::numeric_limits<int32_t>::max(),
+                              std::numeric_limits<int32_t>::min()};
+    for (int32_t value : values) {
+        for (int32_t bit = -3; bit <= 40; ++bit) {
+            ASSERT_EQ(Bit_Test(value, bit), DescribedBit(value, bit)) << value << " bit " << bit;
+            for (int32_t state : {0, 1, 7})
+                ASSERT_EQ(Bit_Set(value, bit, state), DescribedSet(value, bit, state))
+                    << value << " bit " << bit << " state " << state;
+        }
+    }
+}
+
+// A slot carries 4 bits, one per bus clock cycle; the bus clock is the root
+// frequency over 2^(10 - G). The superframe rate is the rate at an interval of
+// one superframe.
+TEST(BusClock, SegmentRatesFollowTheClockGear) {
+    for (int32_t row = 0; row < 16; ++row) {
+        const int32_t rf = RootFrequencyOfRow(row);
+        for (int32_t gear = -1; gear <= 15; ++gear) {
+            EXPECT_EQ(ClockDivider(gear), std::pow(2.0, 10 - gear)) << gear;
+            EXPECT_EQ(SegmentRate(rf, gear, kSlotCount), rf / (std::pow(2.0, 10 - gear) * 6144))
+                << rf << " gear " << gear;
+            for (int32_t interval : kCodedIntervals)
+                ASSERT_EQ(SegmentRate(rf, gear, interval),
+                          rf / (std::pow(2.0, 12 - gear) * interval))
+                    << rf << " gear " << gear << " interval " << interval;
+        }
+    }
+    EXPECT_EQ(SegmentRate(24576000, 10, 128), 48000);
+    EXPECT_EQ(SegmentRate(24576000, 10, kSlotCount), 4000);
 }
 
 class SlotMapTest : public ::testing::Test {

@@ -2,15 +2,24 @@
 // of the channel list are parameter rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QString>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "BusFigures.h"
 #include "ChannelFigures.h"
 #include "ChannelRowIds.h"
+#include "FontFit.h"
 #include "Listbox.h"
+#include "TestFonts.h"
 
 namespace {
 constexpr int32_t k24576 = 24576000;
@@ -83,6 +92,125 @@ TEST(ChannelRates, RatesAndTexts) {
     EXPECT_EQ(ChannelFigures::BandwidthText(0.0), "0kbps");
     for (int32_t code : {4096, 5000, std::numeric_limits<int32_t>::max()})
         EXPECT_FALSE(ChannelFigures::SegmentRate(k24576, 10, code)) << code;
+}
+
+// The controls' fonts are fitted to the figures by a sample of each digit
+// pattern, written in the code: every sample is a figure the arithmetic
+// gives, and together they have every pattern of those figures, once.
+TEST(FigureTexts, WrittenSamplesStandForEveryFigure) {
+    struct Case {
+        const char* figures;
+        const FigureTexts& written;
+        QStringList every;
+    };
+    const Case cases[] = {
+        {"bus frequencies", BusFigures::BusFrequencyFigures(), BusFigures::BusFrequencyTexts()},
+        {"control bandwidths", BusFigures::ControlBandwidthFigures(),
+         BusFigures::ControlBandwidthTexts()},
+        {"rates", ChannelFigures::RateFigures(), ChannelFigures::RateTexts()},
+        {"bandwidths", ChannelFigures::BandwidthFigures(), ChannelFigures::BandwidthTexts()},
+    };
+    for (const Case& c : cases) {
+        const QStringList& samples = c.written.Samples();
+        for (const QString& sample : samples)
+            EXPECT_TRUE(c.every.contains(sample)) << c.figures << ": " << sample.toStdString();
+        QStringList written = DigitPatterns(samples);
+        QStringList made = DigitPatterns(c.every);
+        EXPECT_EQ(written.size(), samples.size()) << c.figures << ": a pattern sampled twice";
+        written.sort();
+        made.sort();
+        EXPECT_EQ(written, made) << c.figures << ": the patterns are \""
+                                 << made.join(QStringLiteral("\", \"")).toStdString() << "\"";
+        EXPECT_EQ(c.written.Texts(), c.every) << c.figures;
+    }
+}
+
+namespace {
+// Figures whose texts count how often they were made.
+struct CountedFigures {
+    explicit CountedFigures(const QStringList& texts)
+        : figures(FigureTexts(texts).Samples(), [this, texts] {
+              ++made;
+              return texts;
+          }) {}
+    int made = 0;
+    FigureTexts figures;
+};
+
+// The widths at which a fit of `texts` in `font` changes size: the widest
+// text at each size, and a pixel less.
+std::vector<int> FitBoundaries(QFont font, const QStringList& texts) {
+    std::vector<int> widths;
+    for (int size = QFontInfo(font).pixelSize(); size >= 5; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString& text : texts)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        widths.push_back(widest);
+        widths.push_back(widest - 1);
+    }
+    return widths;
+}
+}  // namespace
+
+// Fitted by their samples, figures get exactly the size that measuring every
+// one of them gives, in every installed face, plain and condensed; in the
+// program's own face the texts themselves are never made.
+TEST(FigureTexts, AFitBySamplesIsTheFitOfEveryText) {
+    const QStringList texts = ChannelFigures::RateTexts() + BusFigures::BusFrequencyTexts();
+    QFont own = QApplication::font();
+    own.setStretch(QFont::Condensed);
+    std::vector<QFont> faces{own};
+    for (const QString& family : QFontDatabase::families()) {
+        for (int stretch : {QFont::Unstretched, QFont::Condensed}) {
+            QFont face(family);
+            face.setPixelSize(12);
+            face.setStretch(stretch);
+            faces.push_back(face);
+        }
+    }
+    for (const QFont& face : faces) {
+        CountedFigures counted(texts);
+        for (int width : FitBoundaries(face, texts))
+            ASSERT_EQ(FontFittingWidth(face, counted.figures, width).pixelSize(),
+                      FontFittingWidth(face, texts, width).pixelSize())
+                << face.key().toStdString() << ", " << width << " px";
+        if (face == own) {
+            EXPECT_EQ(counted.made, 0) << "the texts were made for the program's face";
+        }
+    }
+}
+
+// In a face whose digits differ in width, or are kerned, a sample is not as
+// wide as every figure it stands for: the fit measures every figure, made once.
+TEST(FigureTexts, DigitsOfManyWidthsOrKernedAreMeasuredOneByOne) {
+    struct Case {
+        const char* face;
+        QString family;
+        QString narrower, wider;  // of one pattern, as the face sets them
+    };
+    const Case cases[] = {
+        {"digits of many widths", InstallDigitsOfManyWidthsFont(), "10.5kHz", "19.8kHz"},
+        {"kerned digits", InstallKernedDigitsFont(), "1041.666kHz", "2083.333kHz"},
+    };
+    const QStringList texts = ChannelFigures::RateTexts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        ASSERT_FALSE(c.family.isEmpty()) << "the font did not install";
+        QFont face(c.family);
+        face.setPixelSize(12);
+        ASSERT_EQ(QFontInfo(face).family(), c.family);
+        const QFontMetricsF metrics(face);
+        ASSERT_LT(metrics.horizontalAdvance(c.narrower), metrics.horizontalAdvance(c.wider));
+
+        CountedFigures counted(texts);
+        for (int width : FitBoundaries(face, texts))
+            ASSERT_EQ(FontFittingWidth(face, counted.figures, width).pixelSize(),
+                      FontFittingWidth(face, texts, width).pixelSize())
+                << width << " px";
+        EXPECT_EQ(counted.made, 1);
+    }
 }
 
 // Channel 7 expanded with its nine parameter rows, channel 300 (an ID no

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -166,6 +167,45 @@ TEST_F(ListboxTest, AnEditEndsWithItsRowGoing) {
     EXPECT_EQ(log_, QStringList({"expand 1", "action 3,0 x", "collapse 1"}))
         << "the edit ends, kept, before the rows go";
     EXPECT_EQ(Rows(), QStringList({"A", "B", "C"}));
+}
+
+// A column's font is fitted only to a room the column really has, and only
+// when needed: nothing while the list is hidden (its columns have no real
+// width yet), then at the room it shows with, and again at the narrower room
+// the vertical scroll bar leaves; all in the order the main window sets its
+// list up.
+TEST(ListboxFontFit, AColumnIsFittedOnlyAtTheRoomItShowsWith) {
+    QWidget window;
+    window.resize(260, 200);
+    auto* list = new Listbox(&window);
+    list->setGeometry(19, 10, 220, 180);
+    list->setColumnCount(2);
+    list->SetColumnWidths(QStringLiteral("100,120"));
+    std::vector<int> rooms;
+    QFont fitted = list->font();
+    fitted.setPixelSize(9);
+    list->SetColumnFontFitter(1, [&](int room) {
+        rooms.push_back(room);
+        return fitted;
+    });
+    EXPECT_EQ(list->ColumnFont(1), list->font()) << "the list's own font while hidden";
+    EXPECT_TRUE(rooms.empty()) << "fitted while hidden, to a room of " << rooms.front() << " px";
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(rooms.empty()) << "fitted with no cell to draw";
+    EXPECT_EQ(list->ColumnFont(1), fitted);
+    const int shownRoom = list->CellTextWidth(1);
+    EXPECT_EQ(rooms, std::vector<int>{shownRoom});
+
+    for (int i = 0; i < 40; ++i) list->AddFolder(QString::number(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->verticalScrollBar()->isVisible(); }));
+    QCoreApplication::processEvents();
+    const int narrowRoom = list->CellTextWidth(1);
+    EXPECT_LT(narrowRoom, shownRoom);
+    EXPECT_EQ(list->ColumnFont(1), fitted);
+    EXPECT_EQ(rooms.back(), narrowRoom) << "not fitted again for the scroll bar";
+    for (int room : rooms) EXPECT_TRUE(room == shownRoom || room == narrowRoom) << room << " px";
 }
 
 }  // namespace
