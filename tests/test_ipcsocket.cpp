@@ -136,6 +136,57 @@ TEST_F(IPCSocketTest, DisconnectKeepsListening) {
     EXPECT_EQ(log_, QStringList({"connected", "connected", "data again*"}));
 }
 
+// A handler that runs an event loop of its own (a modal message) sees no
+// other event of the socket meanwhile: what the peer sent, and its going,
+// follow in order once the handler is done.
+TEST_F(IPCSocketTest, EventsWaitForAHandlersOwnEventLoop) {
+    QLocalSocket client;
+    socket_->Connected = [&] {
+        log_ << QStringLiteral("connected");
+        client.write("first*");
+        client.flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket_->BytesAvailable() > 0; }));
+        client.disconnectFromServer();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !socket_->IsConnected(); }));
+        log_ << QStringLiteral("connected done");
+    };
+    socket_->Listen();
+    client.connectToServer(path_);
+    ASSERT_TRUE(client.waitForConnected(5000));
+    ASSERT_TRUE(WaitForLog(4));
+    EXPECT_EQ(log_, QStringList({"connected", "connected done", "data first*", "error"}));
+}
+
+// While its owner holds the socket's events, the peer's data and its going
+// wait, and the next peer waits for that end; then all follow in order.
+TEST_F(IPCSocketTest, AHoldKeepsTheEventsUntilItEnds) {
+    socket_->Listen();
+    QLocalSocket first;
+    first.connectToServer(path_);
+    ASSERT_TRUE(first.waitForConnected(5000));
+    ASSERT_TRUE(WaitForLog(1));
+    QLocalSocket next;
+    {
+        const IPCSocket::Hold hold(*socket_);
+        first.write("one*");
+        first.flush();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket_->BytesAvailable() > 0; }));
+        first.write("two*");
+        first.flush();
+        first.disconnectFromServer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !socket_->IsConnected(); }));
+        next.connectToServer(path_);
+        ASSERT_TRUE(next.waitForConnected(5000));
+        next.write("three*");
+        next.flush();
+        // The data came and the peer's end was read: neither was reported.
+        EXPECT_EQ(log_, QStringList({"connected"}));
+    }
+    ASSERT_TRUE(WaitForLog(5));
+    EXPECT_EQ(log_,
+              QStringList({"connected", "data one*two*", "error", "connected", "data three*"}));
+}
+
 // The hidden widget that stands for the socket goes with it, also when the
 // socket has no window.
 TEST(IPCSocket, HiddenStandInGoesWithTheSocket) {
