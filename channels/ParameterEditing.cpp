@@ -2,6 +2,7 @@
 
 #include "ChannelParameters.h"
 #include "ChannelRowIds.h"
+#include "IPCSocket.h"
 #include "Listbox.h"
 #include "Main.h"
 #include "MenuItem.h"
@@ -60,6 +61,9 @@ void Main::ChannelListBox_CellAction(int32_t row, int32_t column) {
     // Once the edit has ended the cell shows what the record holds, not the
     // text as typed ("007", "abc", digits beyond 32 bits).
     ChannelListBox()->SetCell(row, column, CStr(value));
+    // A controller's commands wait until the commit is done, its message
+    // answered and the map drawn.
+    const IPCSocket::Hold controllerWaits(*IPCSocket1());
     channel.*parameter->Field = value;
     if (parameter->Field == &Channel::SegmentDistribution) {
         iSegmentLength = channel.SegmentLength;

@@ -30,6 +30,14 @@ void Main::IPCSocket1_Connected() {
     pendingRemoteText_.clear();
     remoteControlled_ = true;
     SetTitle(kRemoteTitle);
+    // What the user has in progress on the channels ends before the
+    // controller's first command, which the socket holds until this handler
+    // is done: a drag the controller does not allow, the value menu (nothing
+    // is chosen from it), and the edit, whose commit runs as at any end of an
+    // edit, its message answered.
+    EndDragForController();
+    ChannelListBox()->CloseContextualMenu();
+    ChannelListBox()->EndEdit();
     UpdateBusPopups();
     for (Control* control : ChannelControls(*this)) control->SetEnabled(false);
 }
