@@ -202,14 +202,16 @@ INSTANTIATE_TEST_SUITE_P(Drags, DragAtTheConnectionTest, ::testing::ValuesIn(kDr
 
 struct EditCase {
     const char* name;
-    const char* typed;  // into channel 0's "SD" cell
-    bool returnFirst;   // committed before the controller connects, its message still open
+    const char* typed;     // into channel 0's "SD" cell
+    bool returnFirst;      // committed before the controller connects, its message still open
+    bool leavesMeanwhile;  // the controller goes while the message is open
 };
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 const EditCase kEditCases[] = {
-    {"EndedByTheConnectionWithItsMessage", "3200", false},
-    {"EndedByTheConnectionWithoutAMessage", "3216", false},
-    {"ItsMessageOpenWhenTheControllerConnects", "3200", true},
+    {"EndedByTheConnectionWithItsMessage", "3200", false, false},
+    {"EndedByTheConnectionWithoutAMessage", "3216", false, false},
+    {"ItsMessageOpenWhenTheControllerConnects", "3200", true, false},
+    {"TheControllerGoesWhileTheMessageIsOpen", "3200", false, true},
 };
 
 class EditAtTheConnectionTest : public TakeoverTest,
@@ -227,9 +229,19 @@ TEST_P(EditAtTheConnectionTest, EndsAndIsAnsweredBeforeTheFirstCommand) {
             ASSERT_TRUE(WaitUntilTakenOver());
         }
         ASSERT_TRUE(controller->Send(kTakeOver));
-        // The window has the commands and runs none while the message is open.
+        // The window has the commands and runs none while the message is
+        // open; behind it the buttons are the controller's already.
         heldWhileOpen = HoldsText() && list().ListCount() == 10 && SlotColour(100) != kErrorRed &&
-                        record(0).SegmentDistribution == typed && record(0).Editable == 0;
+                        record(0).SegmentDistribution == typed && record(0).Editable == 0 &&
+                        !window().AddChannelButton()->Enabled();
+        if (c.leavesMeanwhile) {
+            controller->Disconnect();
+            // The window has read the controller's end, and holds it too.
+            heldWhileOpen =
+                heldWhileOpen &&
+                QTest::qWaitFor([this] { return !window().IPCSocket1()->IsConnected(); }) &&
+                window().Title() == kRemoteTitle;
+        }
     });
 
     ClickRow(2, 2);
@@ -238,7 +250,9 @@ TEST_P(EditAtTheConnectionTest, EndsAndIsAnsweredBeforeTheFirstCommand) {
     if (c.returnFirst) QTest::keyClick(Editor(), Qt::Key_Return);
     if (!controller) {
         controller = StartController();
-        ASSERT_TRUE(WaitUntilTakenOver());
+        // Taken over, or the message of the commit that ended answered already.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window().Title() == kRemoteTitle || !boxes.Shown().isEmpty(); }));
     }
     // The edit has ended, committed to the user's own channel.
     EXPECT_FALSE(list().ActiveCell().IsOpen());
@@ -249,15 +263,23 @@ TEST_P(EditAtTheConnectionTest, EndsAndIsAnsweredBeforeTheFirstCommand) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return list().ListCount() == 1; }));
     EXPECT_EQ(boxes.Shown(), message ? QStringList{kZeroOffsetMessage} : QStringList());
     EXPECT_EQ(heldWhileOpen, message);
-    // The commit's redraw came before the commands: their marks stay.
-    const QImage map = GrabMap();
-    for (int slot : {100, 101, 102}) EXPECT_EQ(SlotCellColor(map, slot), kErrorRed) << slot;
     EXPECT_EQ(record(0).SegmentDistribution, 3208);
     EXPECT_EQ(record(0).Editable, 7);
+    if (c.leavesMeanwhile) {
+        // Its commands ran, then its end: the marks went with it.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window().Title() == kLocalTitle; }));
+        EXPECT_TRUE(list().Enabled());
+        EXPECT_NE(SlotColour(100), kErrorRed);
+    } else {
+        // The commit's redraw came before the commands: their marks stay.
+        const QImage map = GrabMap();
+        for (int slot : {100, 101, 102}) EXPECT_EQ(SlotCellColor(map, slot), kErrorRed) << slot;
+        EXPECT_FALSE(list().ActiveCell().IsOpen());
+        Leave(*controller);
+    }
 
     // Nothing of the edit is left to be stored at the user's next click.
     EXPECT_FALSE(list().ActiveCell().IsOpen());
-    Leave(*controller);
     ClickRow(0, 3);
     EXPECT_EQ(record(0).SegmentDistribution, 3208);
 }
@@ -346,6 +368,26 @@ TEST_P(MenuAtTheConnectionTest, ClosesWithNothingChosen) {
 
 INSTANTIATE_TEST_SUITE_P(Menus, MenuAtTheConnectionTest, ::testing::ValuesIn(kMenuCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// A bus pop-up's list, open when the controller connects: it closes, and the
+// user's pick no longer reaches the pop-up.
+TEST_F(TakeoverTest, ABusPopupsListClosesUnchosen) {
+    PopupMenu* popup = window().SubFrameModePopup();
+    const int row = popup->ListIndex();
+    QTest::mouseClick(popup, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    QWidget* shown = QApplication::activePopupWidget();
+    auto controller = StartController();
+    ASSERT_TRUE(WaitUntilTakenOver());
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_FALSE(shown->isVisible());
+    if (QApplication::activePopupWidget() == shown) {
+        QTest::keyClick(shown, Qt::Key_Down);
+        QTest::keyClick(shown, Qt::Key_Return);
+    }
+    EXPECT_EQ(popup->ListIndex(), row);
+}
 
 // ---------------------------------------------------------------------------
 // The calculator, open when the controller connects.
