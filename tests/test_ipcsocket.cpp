@@ -37,6 +37,11 @@ protected:
     bool WaitForLog(int count) {
         return QTest::qWaitFor([&] { return log_.size() >= count; });
     }
+    // Connects `peer` and waits until the socket has logged `count` events.
+    bool ConnectPeer(QLocalSocket& peer, int count) {
+        peer.connectToServer(path_);
+        return peer.waitForConnected(5000) && WaitForLog(count);
+    }
 
     QTemporaryDir dir_;
     const QString path_ = dir_.filePath(QStringLiteral("remote"));
@@ -91,9 +96,7 @@ TEST_F(IPCSocketTest, ListenTalkAndClose) {
 TEST_F(IPCSocketTest, ASecondPeerIsClosedUnread) {
     socket_->Listen();
     QLocalSocket first;
-    first.connectToServer(path_);
-    ASSERT_TRUE(first.waitForConnected(5000));
-    ASSERT_TRUE(WaitForLog(1));
+    ASSERT_TRUE(ConnectPeer(first, 1));
 
     QLocalSocket second;
     second.connectToServer(path_);
@@ -151,9 +154,7 @@ TEST_F(IPCSocketTest, EventsWaitForAHandlersOwnEventLoop) {
         log_ << QStringLiteral("connected done");
     };
     socket_->Listen();
-    client.connectToServer(path_);
-    ASSERT_TRUE(client.waitForConnected(5000));
-    ASSERT_TRUE(WaitForLog(4));
+    ASSERT_TRUE(ConnectPeer(client, 4));
     EXPECT_EQ(log_, QStringList({"connected", "connected done", "data first*", "error"}));
 }
 
@@ -162,9 +163,7 @@ TEST_F(IPCSocketTest, EventsWaitForAHandlersOwnEventLoop) {
 TEST_F(IPCSocketTest, AHoldKeepsTheEventsUntilItEnds) {
     socket_->Listen();
     QLocalSocket first;
-    first.connectToServer(path_);
-    ASSERT_TRUE(first.waitForConnected(5000));
-    ASSERT_TRUE(WaitForLog(1));
+    ASSERT_TRUE(ConnectPeer(first, 1));
     QLocalSocket next;
     {
         const IPCSocket::Hold hold(*socket_);

@@ -303,18 +303,21 @@ const MenuCase kMenuCases[] = {
     {"CalculatorItemOfTheSDRow", 2, "", "Segment Distribution Calculator"},
 };
 
+// The program's own menus while it lives, in place of the seam's chooser.
+class RealMenus {
+public:
+    RealMenus() : outer_(Listbox::SetContextualMenuChooser({})) {}
+    ~RealMenus() { Listbox::SetContextualMenuChooser(outer_); }
+    RealMenus(const RealMenus&) = delete;
+    RealMenus& operator=(const RealMenus&) = delete;
+
+private:
+    Listbox::MenuChooser outer_;
+};
+
 class MenuAtTheConnectionTest : public TakeoverTest,
                                 public ::testing::WithParamInterface<MenuCase> {
-protected:
-    void SetUp() override {
-        TakeoverTest::SetUp();
-        outer_ = Listbox::SetContextualMenuChooser({});
-    }
-    void TearDown() override {
-        Listbox::SetContextualMenuChooser(outer_);
-        TakeoverTest::TearDown();
-    }
-    Listbox::MenuChooser outer_;
+    RealMenus realMenus_;
 };
 
 TEST_P(MenuAtTheConnectionTest, ClosesWithNothingChosen) {
