@@ -282,7 +282,9 @@ QByteArray IPCSocket::ReadAll() { return peer_ ? peer_->readAll() : QByteArray()
 qint64 IPCSocket::BytesAvailable() const { return peer_ ? peer_->bytesAvailable() : 0; }
 
 void IPCSocket::Write(const QByteArray& data) {
-    if (!IsConnected()) return;
+    // A peer that has closed its end reads nothing more, and a write to it
+    // would fail and throw away what it sent before it went, still unread.
+    if (!IsConnected() || PeerHasEnded()) return;
     inWrite_ = true;
     peer_->write(data);
     // Each Write leaves as its own write, in order.

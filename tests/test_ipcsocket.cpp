@@ -186,6 +186,25 @@ TEST_F(IPCSocketTest, AHoldKeepsTheEventsUntilItEnds) {
               QStringList({"connected", "data one*two*", "error", "connected", "data three*"}));
 }
 
+// A peer that sent something and closed before the socket read it: a write
+// to it (the notifications of a drag) keeps what it sent, which comes before
+// its end.
+TEST_F(IPCSocketTest, AWriteToAPeerThatHasGoneKeepsWhatItSent) {
+    socket_->Listen();
+    QLocalSocket client;
+    ASSERT_TRUE(ConnectPeer(client, 1));
+    // Blocking calls of the client's own: the socket's event loop does not run.
+    client.write("last*");
+    ASSERT_TRUE(client.waitForBytesWritten(5000));
+    client.disconnectFromServer();
+    ASSERT_TRUE(client.state() == QLocalSocket::UnconnectedState ||
+                client.waitForDisconnected(5000));
+    socket_->Write("SetEventID:7*");
+    socket_->Write("SetChannelSD:3,3209*");
+    ASSERT_TRUE(WaitForLog(3));
+    EXPECT_EQ(log_, QStringList({"connected", "data last*", "error"}));
+}
+
 // The hidden widget that stands for the socket goes with it, also when the
 // socket has no window.
 TEST(IPCSocket, HiddenStandInGoesWithTheSocket) {
