@@ -221,6 +221,7 @@ TEST_F(ListboxTest, ADisabledListOpensNoEditor) {
     list_->SetEnabled(true);
     list_->EditCell(1, 0);
     EXPECT_EQ(list_->EditedRow(), 1);
+    QTest::keyClick(Editor(), Qt::Key_Escape);
 }
 
 }  // namespace
