@@ -189,8 +189,12 @@ public:
     // No message band and no error marks; the map shows it at its next redraw.
     void ResetMarks();  // remote/
     // The three bus pop-ups are the user's only while neither the calculator
-    // nor a controller holds them.
+    // nor a controller holds them; the calculator's "Accept" only while no
+    // controller holds the list.
     void UpdateBusPopups();  // channels/
+    // A controller has connected: a drag of a channel it does not let the
+    // user drag ends where it is, unreported, and the map shows no drag.
+    void EndDragForController();  // frameview/
 
     // --- channels that actions hold -------------------------------------------
     // An action on a channel (the calculator, an edit of a value cell) holds

@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "Module1.h"
 #include "PopupMenu.h"
+#include "PushButton.h"
 #include "SDCalc.h"
 #include "Text.h"
 
@@ -101,4 +102,7 @@ void Main::UpdateBusPopups() {
     RootFrequencyPopup()->SetEnabled(free);
     ClockGearPopup()->SetEnabled(free);
     SubFrameModePopup()->SetEnabled(free);
+    // The calculator's "Accept" writes into the list, which is the
+    // controller's while it is connected; the code waits in the calculator.
+    if (SDCalc::Exists()) SDCalc::Instance().AcceptButton()->SetEnabled(!remoteControlled_);
 }

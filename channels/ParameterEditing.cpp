@@ -3,6 +3,7 @@
 
 #include "ChannelParameters.h"
 #include "ChannelRowIds.h"
+#include "IPCSocket.h"
 #include "Listbox.h"
 #include "Main.h"
 #include "MenuItem.h"
@@ -67,6 +68,9 @@ void Main::StoreParameterValue(int32_t id, int32_t Channel::*field, int32_t valu
     Channel* channel = ChannelRecord(id);
     const ChannelParameter* parameter = ParameterAtRowOffset(RowOffsetOf(field));
     if (!channel || !parameter) return;
+    // A controller's commands wait until the value is stored, its message
+    // answered and the map drawn.
+    const IPCSocket::Hold controllerWaits(*IPCSocket1());
     channel->*field = value;
     // Every row of the channel shows it, in the form the record holds it
     // ("7" for a typed "007", "0" for "abc").
@@ -85,6 +89,8 @@ void Main::StoreParameterValue(int32_t id, int32_t Channel::*field, int32_t valu
 // The value goes into the channel of the parameter row, by the row's offset
 // below its channel row: into every listing of a channel listed twice alike.
 void Main::ChannelListBox_CellAction(int32_t row, int32_t column) {
+    // A controller's commands wait until the commit is done, also its messages.
+    const IPCSocket::Hold controllerWaits(*IPCSocket1());
     const ChannelHold held = std::exchange(editHold_, ChannelHold{});
     Listbox* list = ChannelListBox();
     const std::optional<ParameterRowPlace> place = ParameterRowAt(*list, row);

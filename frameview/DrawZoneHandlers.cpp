@@ -38,6 +38,16 @@ int64_t CollisionSum(int32_t offset, int32_t interval, int32_t segmentLength, in
     }
     return sum;
 }
+
+// While a controller is connected, only the channels it gave an event id.
+bool ControllerLetsDrag(const Channel& channel) { return channel.Editable != 0; }
+
+// The drag ends where it is, and the map shows no dimming any more.
+void EndDrag(Main& main) {
+    main.flgMoveChannel = 0;
+    main.iMoveID = -1;
+    main.RedrawMap(Main::MapLayer::Control, Main::SlotMap::Keep);
+}
 }  // namespace
 
 void Main::DrawZone_MouseMove(int32_t x, int32_t y) {
@@ -73,7 +83,7 @@ bool Main::DrawZone_MouseDown(int32_t x, int32_t y) {
     const Channel& channel = *record;
     const int32_t interval = Module1::SD2SI(channel.SegmentDistribution);
     if (IsDraggable(channel) && slot < interval &&
-        (!IPCSocket1()->IsConnected() || channel.Editable != 0)) {
+        (!IPCSocket1()->IsConnected() || ControllerLetsDrag(channel))) {
         iMoveID = owner;
         flgMoveChannel = 1;
         // Dimmed outside the first interval, where the first segment can go.
@@ -114,10 +124,13 @@ void Main::DrawZone_MouseUp(int32_t, int32_t) {
             ("SetChannelSD:" + CStr(iMoveID) + "," + CStr(channel->SegmentDistribution) + "*")
                 .toLatin1());
     }
-    flgMoveChannel = 0;
-    iMoveID = -1;
-    // Undimmed again; the drag rebuilt the slot map after its last change.
-    RedrawMap(MapLayer::Control, SlotMap::Keep);
+    // The drag rebuilt the slot map after its last change.
+    EndDrag(*this);
+}
+
+void Main::EndDragForController() {
+    const Channel* channel = ChannelRecord(iMoveID);
+    if (flgMoveChannel != 0 && !(channel && ControllerLetsDrag(*channel))) EndDrag(*this);
 }
 
 void Main::DrawZone_Paint(::Graphics&) {

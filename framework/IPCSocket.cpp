@@ -348,6 +348,12 @@ IPCSocket::~IPCSocket() {
     delete standIn_.data();
 }
 
+IPCSocket::Hold::Hold(IPCSocket& socket) : socket_(&socket) { ++socket.holds_; }
+
+IPCSocket::Hold::~Hold() {
+    if (socket_) socket_->EndHold();
+}
+
 IPCSocket::PathRedirect IPCSocket::SetPathRedirect(PathRedirect redirect) {
     return std::exchange(Redirect(), std::move(redirect));
 }
@@ -382,8 +388,7 @@ void IPCSocket::Listen() {
 bool IPCSocket::StillPlaced() const { return IsFile(QFile::encodeName(listeningPath_), placed_); }
 
 void IPCSocket::Disconnect() {
-    DropPeer();
-    errorDue_ = false;  // the connection ends by the owner's own choice
+    DropPeer();  // the connection ends by the owner's own choice: no Error
     ResumeAccepting();
 }
 
@@ -413,17 +418,22 @@ bool IPCSocket::IsConnected() const {
 
 QByteArray IPCSocket::ReadAll() { return peer_ ? peer_->readAll() : QByteArray(); }
 
+qint64 IPCSocket::BytesAvailable() const { return peer_ ? peer_->bytesAvailable() : 0; }
+
 void IPCSocket::Write(const QByteArray& data) {
-    if (!IsConnected()) return;
+    // A peer that has closed its end reads nothing more, and a write to it
+    // would fail and throw away what it sent before it went, still unread.
+    if (!IsConnected() || PeerHasEnded()) return;
     inWrite_ = true;
     peer_->write(data);
     // Each Write leaves as its own write, in order.
     if (peer_) peer_->flush();
     inWrite_ = false;
+    if (holds_ > 0) return;
     // A peer found gone while writing is reported after the writer's handler.
-    if (errorDue_ && !inDataAvailable_)
-        QMetaObject::invokeMethod(this, &IPCSocket::RaiseDueError, Qt::QueuedConnection);
-    else if (!inDataAvailable_)
+    if (goneDue_)
+        QMetaObject::invokeMethod(this, &IPCSocket::DeliverHeld, Qt::QueuedConnection);
+    else
         ResumeAccepting();
 }
 
@@ -432,17 +442,13 @@ void IPCSocket::AcceptPeers() {
         // A peer that has gone, with its end not yet read, is no reason to
         // turn the next one away: its session ends first.
         if (peer_ && PeerHasEnded()) {
-            if (inDataAvailable_ || inWrite_) {
+            if (holds_ > 0 || inWrite_) {
+                // The last session's end is still to be reported.
                 DeferAccepting();
                 return;
             }
             EndGonePeer();
             continue;  // Error may have changed the listening
-        }
-        if (!peer_ && errorDue_) {
-            // The last session's end is still to be reported.
-            DeferAccepting();
-            return;
         }
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) break;  // none waiting (or the peer gave up already)
@@ -462,7 +468,11 @@ void IPCSocket::AcceptPeers() {
         connect(socket, &QLocalSocket::readyRead, EventScope(), [this] { PeerDataReady(); });
         connect(socket, &QLocalSocket::disconnected, EventScope(), [this] { PeerGone(); });
         connect(socket, &QLocalSocket::errorOccurred, EventScope(), [this] { PeerGone(); });
+        const QPointer<IPCSocket> alive(this);
+        ++holds_;
         Connected();
+        if (!alive) return;
+        EndHold();
     }
 }
 
@@ -497,53 +507,62 @@ void IPCSocket::ResumeAccepting() {
 
 void IPCSocket::PeerDataReady() {
     if (!peer_) return;
-    if (inDataAvailable_) {
+    if (holds_ > 0) {
+        // Left unread; the socket does not announce it again.
         dataAgain_ = true;
         return;
     }
     dataAgain_ = false;
-    inDataAvailable_ = true;
+    const QPointer<IPCSocket> alive(this);
+    ++holds_;
     DataAvailable();
-    inDataAvailable_ = false;
-    if (errorDue_) {
-        RaiseDueError();
-        return;
-    }
-    ResumeAccepting();
-    // Data that came while the handler ran (in a nested event loop) is not
-    // announced again by the socket.
-    if (dataAgain_ && peer_ && peer_->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &IPCSocket::PeerDataReady, Qt::QueuedConnection);
+    if (alive) EndHold();
 }
 
 void IPCSocket::PeerGone() {
     if (!peer_) return;
+    if (holds_ > 0 || inWrite_) {
+        goneDue_ = true;
+        return;
+    }
+    goneDue_ = false;
     // What the peer sent before it went is still delivered.
-    if (!inDataAvailable_ && peer_->bytesAvailable() > 0) {
+    if (peer_->bytesAvailable() > 0) {
         PeerDataReady();
         if (!peer_) return;
     }
     DropPeer();
-    RaiseError();
+    Error();
+    ResumeAccepting();
 }
 
-void IPCSocket::RaiseError() {
-    if (inDataAvailable_ || inWrite_) {
-        errorDue_ = true;
-        return;
+// Once nothing holds the events, what waited follows from the event loop,
+// not from inside the code that held them.
+void IPCSocket::EndHold() {
+    if (--holds_ > 0) return;
+    if (goneDue_ || dataAgain_)
+        QMetaObject::invokeMethod(this, &IPCSocket::DeliverHeld, Qt::QueuedConnection);
+    else if (!inWrite_)
+        ResumeAccepting();
+}
+
+// The data that waited, then the peer's end (which delivers what is left of
+// its data first), then the next peer.
+void IPCSocket::DeliverHeld() {
+    if (holds_ > 0 || inWrite_) return;  // the next EndHold comes back here
+    if (goneDue_) {
+        PeerGone();
+    } else if (dataAgain_ && peer_ && peer_->bytesAvailable() > 0) {
+        PeerDataReady();
+    } else {
+        dataAgain_ = false;
+        ResumeAccepting();
     }
-    Error();
-    ResumeAccepting();
-}
-
-void IPCSocket::RaiseDueError() {
-    if (!errorDue_) return;
-    errorDue_ = false;
-    Error();
-    ResumeAccepting();
 }
 
 void IPCSocket::DropPeer() {
+    goneDue_ = false;
+    dataAgain_ = false;
     if (!peer_) return;
     QLocalSocket* socket = peer_;
     peer_ = nullptr;

@@ -43,12 +43,29 @@ struct FileIdentity {
 // names the file that Listen placed there. The same removal runs when the
 // process ends through exit() with the socket still listening (Qt ends it so
 // when its display connection breaks). Events run on the thread of the event
-// loop, never nested inside one another.
+// loop, never nested inside one another: while a handler runs (also a nested
+// event loop of its own, a modal box), what the peer sends stays unread and
+// its going waits, and both follow in order once the handler is done. A Hold
+// does the same for as long as its owner needs (Connected still comes while
+// nothing is connected).
 class IPCSocket : public QObject, public Control {
     Q_OBJECT
 public:
     explicit IPCSocket(QWidget* parent = nullptr);
     ~IPCSocket() override;
+
+    // While one lives, DataAvailable and Error wait; once the last one goes,
+    // they follow from the event loop, in the order they came.
+    class Hold {
+    public:
+        explicit Hold(IPCSocket& socket);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        QPointer<IPCSocket> socket_;
+    };
 
     Event<void()> Connected{this};
     Event<void()> DataAvailable{this};
@@ -64,6 +81,8 @@ public:
     void Close();
     bool IsConnected() const;
     QByteArray ReadAll();
+    // How much received data is waiting to be read.
+    qint64 BytesAvailable() const;
     void Write(const QByteArray& data);
 
     // Test seam: maps every Path to the path that Listen really uses, so that
@@ -84,8 +103,8 @@ private:
     void StopListening();
     void PeerDataReady();
     void PeerGone();
-    void RaiseError();
-    void RaiseDueError();
+    void EndHold();
+    void DeliverHeld();
     void DropPeer();
 
     int listenFd_ = -1;
@@ -93,10 +112,10 @@ private:
     QString listeningPath_;
     FileIdentity placed_;  // the socket file Listen put at listeningPath_
     QPointer<QLocalSocket> peer_;
-    bool inDataAvailable_ = false;
+    int holds_ = 0;  // the handler running (Connected or DataAvailable) and the owner's holds
     bool inWrite_ = false;
-    bool dataAgain_ = false;       // data came while DataAvailable ran
-    bool errorDue_ = false;        // the peer went away during DataAvailable or Write
+    bool dataAgain_ = false;       // data came while the events were held
+    bool goneDue_ = false;         // the peer went while the events were held or during Write
     bool acceptDeferred_ = false;  // a peer waits until the last session's end is reported
     QPointer<QWidget> standIn_;    // the hidden widget that stands for the socket
 };

@@ -23,11 +23,19 @@ constexpr int kCellTypeRole = Qt::UserRole + 1;
 const QColor kGridLineColor(220, 220, 220);
 constexpr int kNarrowestLastColumnPx = 8;
 
+// The contextual menu on the screen, while one is (one at a time).
+QPointer<QMenu>& ShownMenu() {
+    static QPointer<QMenu> shown;
+    return shown;
+}
+
 MenuItem* ShowAsMenu(MenuItem& menu, QPoint globalPos) {
     QMenu qmenu;
     MenuItem* chosen = nullptr;
     menu.FillMenu(&qmenu, [&chosen](MenuItem* item) { chosen = item; });
+    ShownMenu() = &qmenu;
     qmenu.exec(globalPos);
+    ShownMenu() = nullptr;
     return chosen;
 }
 
@@ -350,7 +358,7 @@ void Listbox::SetCellType(int row, int column, int type) {
 
 void Listbox::EditCell(int row, int column) {
     QTreeWidgetItem* item = Item(row);
-    if (!item || column < 0 || column >= columnCount()) return;
+    if (!item || column < 0 || column >= columnCount() || !isEnabled()) return;
     if (editor_) {
         if (editorIndex_ == indexFromItem(item, column)) {
             editor_->setFocus();
@@ -492,8 +500,19 @@ void Listbox::ContextualMenuAt(QPoint local, QPoint globalPos) {
     MenuItem base;
     ConstructContextualMenu(&base, local.x(), local.y());
     if (base.Count() == 0) return;
+    const QPointer<Listbox> alive(this);
+    menuOpen_ = true;
+    menuClosed_ = false;
     MenuItem* chosen = Chooser()(base, globalPos);
-    if (chosen) ContextualMenuAction(chosen);
+    if (!alive) return;
+    menuOpen_ = false;
+    if (chosen && !menuClosed_) ContextualMenuAction(chosen);
+}
+
+void Listbox::CloseContextualMenu() {
+    if (!menuOpen_) return;
+    menuClosed_ = true;
+    if (QMenu* shown = ShownMenu()) shown->close();
 }
 
 void Listbox::SetColumnFont(int column, const QFont& font) {

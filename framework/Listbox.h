@@ -36,7 +36,7 @@ private:
 // Escape abandons the edit. A contextual click on the row being edited, on
 // the editor too, keeps the edit open with its text; anywhere else it ends
 // the edit and selects the row under it, as a click does. Then it raises
-// ConstructContextualMenu for the point.
+// ConstructContextualMenu for the point. A disabled list opens no editor.
 class Listbox : public QTreeWidget, public Control {
     Q_OBJECT
 public:
@@ -80,6 +80,9 @@ public:
     int EditedColumn() const;
     // Ends the edit in progress, if any, keeping its text (CellAction follows).
     void EndEdit();
+    // Closes the contextual menu the list shows, if any: nothing is chosen
+    // from it, and ContextualMenuAction does not come.
+    void CloseContextualMenu();
 
     // Row under a point of the list (its own pixels); -1 when none.
     int RowFromXY(int x, int y) const;
@@ -143,6 +146,8 @@ private:
     QPointer<QLineEdit> editor_;
     QPersistentModelIndex editorIndex_;
     bool committed_ = false;
+    bool menuOpen_ = false;    // a contextual menu is up for the list
+    bool menuClosed_ = false;  // CloseContextualMenu took it down
     int selectionChanges_ = 0;
     int lastColumnWidth_ = 0;
     bool editing_ = false;

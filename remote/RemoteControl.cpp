@@ -31,7 +31,20 @@ void Main::IPCSocket1_Connected() {
     remoteControlled_ = true;
     SetTitle(kRemoteTitle);
     UpdateBusPopups();
-    for (Control* control : ChannelControls(*this)) control->SetEnabled(false);
+    for (Control* control : ChannelControls(*this)) {
+        // Before the list goes, what the user has in progress on the channels
+        // ends; the controller's first command waits, held by the socket,
+        // until this handler is done. A drag the controller does not allow
+        // ends where it is, the value menu closes with nothing chosen, and
+        // the edit ends as any edit does: its commit runs, its message is
+        // answered.
+        if (control == ChannelListBox()) {
+            EndDragForController();
+            ChannelListBox()->CloseContextualMenu();
+            ChannelListBox()->EndEdit();
+        }
+        control->SetEnabled(false);
+    }
 }
 
 void Main::IPCSocket1_DataAvailable() {

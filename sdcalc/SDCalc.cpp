@@ -260,6 +260,9 @@ void SDCalc::AcceptButton_Action() {
     // An edit elsewhere ends first; its commit may have moved the rows, and
     // its message may have let a controller in.
     if (row >= 0) list->EndEdit();
+    // A controller that came in meanwhile holds the list: the code stays
+    // here, and "Accept" waits until the controller has gone.
+    if (!acceptButton_->Enabled()) return;
     if (!main.StillHolds(target_)) {
         MsgBox(target_.Id < 0 ? kNoChannelError.arg(code)
                               : kChannelGoneError.arg(target_.Id).arg(code));

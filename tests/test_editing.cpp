@@ -858,32 +858,31 @@ TEST_F(ListedTwiceTest, EveryRowOfTheChannelShowsAndEditsIt) {
     EXPECT_EQ(list().Cell(0, 2), "0kHz");
 }
 
-// "Accept" while a controller is connected opens the "SD" cell's editor in
-// the disabled list; the controller lists the channel anew before the user
-// can end that edit. Ending it then stores nothing into the new channel and
-// says so; the cell shows what the new channel holds.
-TEST_F(CalculatorFromTheListTest, AnEditOutlivingItsChannelStoresNothing) {
+// "Accept" waits while a controller is connected (the list is the
+// controller's then); the controller lists channel 0 anew before it goes.
+// "Accept" then stores nothing into the new channel and says why; the cell
+// shows what the new channel holds.
+TEST_F(CalculatorFromTheListTest, AcceptAfterAControllerReplacedItsChannelStoresNothing) {
     SDCalc& calc = OpenFromRow(2);
     calc.SegmentIntervalPopup()->SetListIndex(kInterval32Row);
     auto controller = ConnectController();
     ASSERT_TRUE(controller);
+    EXPECT_FALSE(calc.AcceptButton()->isEnabled());
     Accept(calc);
-    ASSERT_EQ(list().EditedRow(), 2);
-    ASSERT_EQ(Editor()->text(), "3112");
+    EXPECT_FALSE(list().ActiveCell().IsOpen()) << "no editor in the controller's list";
     ASSERT_TRUE(controller->Send("AddChannel:0,4,3216,0,0,0,0,1,0,16,7*"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return list().ListCount() == 21; }));
-    EXPECT_EQ(Editor()->text(), "3112") << "the editor keeps its text";
     controller->Disconnect();
     ASSERT_TRUE(QTest::qWaitFor([&] { return list().Enabled(); }));
-    ASSERT_EQ(list().EditedRow(), 2);
-    QTest::mouseClick(Editor(), Qt::LeftButton);
-    QTest::keyClick(Editor(), Qt::Key_Return);
+    ASSERT_TRUE(calc.AcceptButton()->isEnabled());
+    Accept(calc);
     EXPECT_FALSE(list().ActiveCell().IsOpen());
     EXPECT_EQ(record(0).SegmentDistribution, 3216);
     EXPECT_EQ(list().Cell(2, 2), "3216");
     EXPECT_EQ(RecordedMessages(),
-              QStringList{QStringLiteral("Error: channel 0 was removed or replaced while its "
-                                         "SD value was edited.  The value 3112 was not stored.")});
+              QStringList{QStringLiteral("Error: Channel 0 was removed or replaced since the "
+                                         "calculator was opened on it.  The segment "
+                                         "distribution 3112 was not written.")});
 }
 
 namespace {

@@ -42,6 +42,11 @@ protected:
     bool WaitForLog(int count) {
         return QTest::qWaitFor([&] { return log_.size() >= count; });
     }
+    // Connects `peer` and waits until the socket has logged `count` events.
+    bool ConnectPeer(QLocalSocket& peer, int count) {
+        peer.connectToServer(path_);
+        return peer.waitForConnected(5000) && WaitForLog(count);
+    }
 
     QTemporaryDir dir_;
     const QString path_ = dir_.filePath(QStringLiteral("remote"));
@@ -96,9 +101,7 @@ TEST_F(IPCSocketTest, ListenTalkAndClose) {
 TEST_F(IPCSocketTest, ASecondPeerIsClosedUnread) {
     socket_->Listen();
     QLocalSocket first;
-    first.connectToServer(path_);
-    ASSERT_TRUE(first.waitForConnected(5000));
-    ASSERT_TRUE(WaitForLog(1));
+    ASSERT_TRUE(ConnectPeer(first, 1));
 
     QLocalSocket second;
     second.connectToServer(path_);
@@ -139,6 +142,72 @@ TEST_F(IPCSocketTest, DisconnectKeepsListening) {
     second.flush();
     ASSERT_TRUE(WaitForLog(3));
     EXPECT_EQ(log_, QStringList({"connected", "connected", "data again*"}));
+}
+
+// A handler that runs an event loop of its own (a modal message) sees no
+// other event of the socket meanwhile: what the peer sent, and its going,
+// follow in order once the handler is done.
+TEST_F(IPCSocketTest, EventsWaitForAHandlersOwnEventLoop) {
+    QLocalSocket client;
+    socket_->Connected = [&] {
+        log_ << QStringLiteral("connected");
+        client.write("first*");
+        client.flush();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket_->BytesAvailable() > 0; }));
+        client.disconnectFromServer();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !socket_->IsConnected(); }));
+        log_ << QStringLiteral("connected done");
+    };
+    socket_->Listen();
+    ASSERT_TRUE(ConnectPeer(client, 4));
+    EXPECT_EQ(log_, QStringList({"connected", "connected done", "data first*", "error"}));
+}
+
+// While its owner holds the socket's events, the peer's data and its going
+// wait, and the next peer waits for that end; then all follow in order.
+TEST_F(IPCSocketTest, AHoldKeepsTheEventsUntilItEnds) {
+    socket_->Listen();
+    QLocalSocket first;
+    ASSERT_TRUE(ConnectPeer(first, 1));
+    QLocalSocket next;
+    {
+        const IPCSocket::Hold hold(*socket_);
+        first.write("one*");
+        first.flush();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return socket_->BytesAvailable() > 0; }));
+        first.write("two*");
+        first.flush();
+        first.disconnectFromServer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !socket_->IsConnected(); }));
+        next.connectToServer(path_);
+        ASSERT_TRUE(next.waitForConnected(5000));
+        next.write("three*");
+        next.flush();
+        // The data came and the peer's end was read: neither was reported.
+        EXPECT_EQ(log_, QStringList({"connected"}));
+    }
+    ASSERT_TRUE(WaitForLog(5));
+    EXPECT_EQ(log_,
+              QStringList({"connected", "data one*two*", "error", "connected", "data three*"}));
+}
+
+// A peer that sent something and closed before the socket read it: a write
+// to it (the notifications of a drag) keeps what it sent, which comes before
+// its end.
+TEST_F(IPCSocketTest, AWriteToAPeerThatHasGoneKeepsWhatItSent) {
+    socket_->Listen();
+    QLocalSocket client;
+    ASSERT_TRUE(ConnectPeer(client, 1));
+    // Blocking calls of the client's own: the socket's event loop does not run.
+    client.write("last*");
+    ASSERT_TRUE(client.waitForBytesWritten(5000));
+    client.disconnectFromServer();
+    ASSERT_TRUE(client.state() == QLocalSocket::UnconnectedState ||
+                client.waitForDisconnected(5000));
+    socket_->Write("SetEventID:7*");
+    socket_->Write("SetChannelSD:3,3209*");
+    ASSERT_TRUE(WaitForLog(3));
+    EXPECT_EQ(log_, QStringList({"connected", "data last*", "error"}));
 }
 
 // The hidden widget that stands for the socket goes with it, also when the

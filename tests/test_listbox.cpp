@@ -3,15 +3,19 @@
 // collapsing, and CellAction once for every edit that ends with its text kept.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <vector>
 
 #include "CoreTestSupport.h"
 #include "Listbox.h"
+#include "MenuItem.h"
 
 namespace {
 
@@ -206,6 +210,58 @@ TEST(ListboxFontFit, AColumnIsFittedOnlyAtTheRoomItShowsWith) {
     EXPECT_EQ(list->ColumnFont(1), fitted);
     EXPECT_EQ(rooms.back(), narrowRoom) << "not fitted again for the scroll bar";
     for (int room : rooms) EXPECT_TRUE(room == shownRoom || room == narrowRoom) << room << " px";
+}
+
+// The real menu, closed by the list's owner while it shows (a controller
+// taking the window over): nothing is chosen from it, also when the user's
+// pick comes right behind.
+TEST_F(ListboxTest, AMenuClosedWhileItShowsChoosesNothing) {
+    const Listbox::MenuChooser outer = Listbox::SetContextualMenuChooser({});
+    list_->ConstructContextualMenu = [](MenuItem* base, int, int) {
+        base->Append(new MenuItem(QString(), QStringLiteral("one")));
+        return true;
+    };
+    list_->ContextualMenuAction = [this](MenuItem* chosen) {
+        log_ << "chose " + chosen->Text;
+        return true;
+    };
+    bool closed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || closed) return;
+        list_->CloseContextualMenu();
+        closed = !QApplication::activePopupWidget();
+        // A pick that raced the closing.
+        if (!menu->actions().isEmpty()) menu->actions().first()->trigger();
+    });
+    poll.start(10);
+    const QPoint at = list_->viewport()->mapTo(&window_, InViewport(1, 0));
+    QTest::mousePress(window_.windowHandle(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(window_.windowHandle(), Qt::RightButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }));
+    poll.stop();
+    EXPECT_EQ(log_, QStringList());
+    Listbox::SetContextualMenuChooser(outer);
+
+    // Without a menu up, closing it does nothing; the next menu chooses again.
+    list_->CloseContextualMenu();
+    Listbox::SetContextualMenuChooser([](MenuItem& menu, QPoint) { return menu.Item(0); });
+    QTest::mousePress(window_.windowHandle(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(window_.windowHandle(), Qt::RightButton, {}, at);
+    EXPECT_EQ(log_, QStringList({"chose one"}));
+    Listbox::SetContextualMenuChooser(outer);
+}
+
+TEST_F(ListboxTest, ADisabledListOpensNoEditor) {
+    list_->SetEnabled(false);
+    list_->EditCell(1, 0);
+    EXPECT_FALSE(list_->ActiveCell().IsOpen());
+    EXPECT_EQ(list_->EditedRow(), -1);
+    list_->SetEnabled(true);
+    list_->EditCell(1, 0);
+    EXPECT_EQ(list_->EditedRow(), 1);
+    QTest::keyClick(Editor(), Qt::Key_Escape);
 }
 
 }  // namespace

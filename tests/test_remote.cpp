@@ -645,6 +645,30 @@ TEST_F(RemoteControlTest, DragOfTheControllersChannelIsReported) {
     EXPECT_EQ(controller->ReadCommands(2), QByteArray("SetEventID:7*SetChannelSD:3,3209*"));
 }
 
+// The controller sent its last command and went before the window read it:
+// the release of a drag of its channel writes nothing to it, and the command
+// still runs, before the controller's end.
+TEST_F(RemoteControlTest, ADragReleasedAfterTheControllerWentKeepsItsLastCommand) {
+    auto controller = Connect();
+    ASSERT_TRUE(controller->Send(kStep3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return List().ListCount() == 1; }));
+    Canvas* canvas = window().DrawZone();
+    const QPoint slot9(7 * 9 + 4, 9);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, slot9);
+    QTest::mouseMove(canvas, slot9 + QPoint(1, 0));
+    // The controller's own blocking calls: the window's event loop does not run.
+    QLocalSocket& socket = controller->Socket();
+    socket.write("SetSuperframeID:77*");
+    ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    socket.disconnectFromServer();
+    ASSERT_TRUE(socket.state() == QLocalSocket::UnconnectedState ||
+                socket.waitForDisconnected(5000));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, slot9 + QPoint(1, 0));
+    EXPECT_EQ(Record(3).SegmentDistribution, 3209);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().Title() == kLocalTitle; }));
+    EXPECT_EQ(window().SuperframeID, 77);
+}
+
 // ---------------------------------------------------------------------------
 // The socket file.
 

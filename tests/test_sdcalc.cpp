@@ -563,11 +563,12 @@ TEST_F(SDCalcTest, BusPopupsWaitForTheCalculatorAndTheController) {
         bool closeByAccept;
         bool calculatorLetsGoFirst;
     };
+    // "Accept" waits for the controller to go: it writes into the list.
     const Case cases[] = {
         {"calculator, controller, close box, disconnect", true, false, true},
-        {"calculator, controller, Accept, disconnect", true, true, true},
+        {"calculator, controller, disconnect, Accept", true, true, false},
         {"calculator, controller, disconnect, close box", true, false, false},
-        {"controller, calculator, Accept, disconnect", false, true, true},
+        {"controller, calculator, close box, disconnect", false, false, true},
         {"controller, calculator, disconnect, Accept", false, true, false},
     };
     for (const Case& c : cases) {
@@ -578,6 +579,7 @@ TEST_F(SDCalcTest, BusPopupsWaitForTheCalculatorAndTheController) {
         ASSERT_TRUE(controller);
         if (!c.calculatorFirst) Open();
         EXPECT_TRUE(BusPopupsDisabled());
+        EXPECT_FALSE(SDCalc::Instance().AcceptButton()->Enabled());
         auto letGoOfTheCalculator = [&] {
             if (c.closeByAccept)
                 QTest::mouseClick(SDCalc::Instance().AcceptButton(), Qt::LeftButton);
@@ -592,6 +594,7 @@ TEST_F(SDCalcTest, BusPopupsWaitForTheCalculatorAndTheController) {
             disconnect(controller);
         } else {
             disconnect(controller);
+            EXPECT_TRUE(SDCalc::Instance().AcceptButton()->Enabled());
             EXPECT_TRUE(BusPopupsDisabled()) << "the calculator still holds them";
             EXPECT_TRUE(window().AddChannelButton()->Enabled());
             EXPECT_TRUE(window().ChannelListBox()->Enabled());
