@@ -81,7 +81,8 @@ constexpr int RowOffsetOf(int32_t Channel::*field) {
 constexpr int kSDRowOffset = RowOffsetOf(&Channel::SegmentDistribution);
 
 // Frees a record for its channel ID: not in use, not listed, every parameter
-// and figure 0. The colour and the controller's event id stay.
+// and figure 0. The colour and the controller's event id stay; a channel
+// that the user or a file lists anew under the ID starts without the event id.
 inline void FreeChannelRecord(Channel& channel) {
     channel.Status = 0;
     channel.RowID = -1;

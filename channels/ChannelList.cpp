@@ -158,6 +158,9 @@ void Main::AddChannelButton_Action() {
     ChannelListBox()->AddFolder(Str(id));
     c->Status = 1;
     c->BoxColor = ColorMap[static_cast<size_t>(id)];
+    // The user's channel, not a controller's: an event id that an earlier
+    // controller gave this ID stays with the channel it was given to.
+    c->Editable = 0;
     NewListing(id);
     BuildRowID();
     DisplayChannelRate();

@@ -79,6 +79,8 @@ void Apply(Main& main, const BusConfiguration& config) {
         if (values.Status() != 0) {
             main.ChannelListBox()->AddFolder(Str(n));
             record->BoxColor = main.ColorMap[static_cast<size_t>(n)];
+            // The file's channel, not a controller's (files hold no event id).
+            record->Editable = 0;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "MapGeometry.h"
 #include "Module1.h"
 #include "RemoteController.h"
+#include "TestSeams.h"
 
 namespace {
 constexpr Color kDataSpace = RGB(200, 200, 200);
@@ -306,6 +308,63 @@ TEST_F(DragTest, FreeingTheChannelEndsItsDrag) {
         list().SetExpanded(3, true);
         window().RedrawMap(Main::MapLayer::Channel, Main::SlotMap::Rebuild);
     }
+}
+
+namespace {
+// Channel 3 once had a controller's event id (7); the user has listed a new
+// channel 3 since (set up by the test). A controller that connects now gets
+// no drag of the user's channel 3 and no report of it: the first thing it
+// receives is the report of a drag of its own channel 5.
+class ListedAnewTest : public DragTest {
+protected:
+    void ExpectTheUsersOwnChannel3() {
+        ASSERT_EQ(record(3).Status, 1);
+        EXPECT_EQ(record(3).Editable, 0);
+        record(3).SegmentDistribution = 3208;
+        record(3).SegmentLength = 4;
+        ShowMap();
+        auto controller = ConnectController();
+        ASSERT_TRUE(controller);
+        Press(SlotPoint(9));
+        EXPECT_EQ(window().flgMoveChannel, 0);
+        DragTo(SlotPoint(20));
+        Release(SlotPoint(20));
+        EXPECT_EQ(record(3).SegmentDistribution, 3208);
+
+        ASSERT_TRUE(controller->Send("AddChannel:5,4,3216,0,0,0,0,1,0,16,9*"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return record(5).Editable == 9; }));
+        Press(SlotPoint(16));
+        ASSERT_EQ(window().iMoveID, 5);
+        DragTo(SlotPoint(20));
+        Release(SlotPoint(20));
+        const int32_t moved = Module1::CalculateSegmentDistribution(20, kInterval);
+        EXPECT_EQ(controller->ReadCommands(2),
+                  "SetEventID:9*SetChannelSD:5," + QByteArray::number(moved) + "*");
+    }
+};
+}  // namespace
+
+TEST_F(ListedAnewTest, KilledAndAddedAgainByTheUser) {
+    record(3).Editable = 7;
+    list().SetExpanded(3, false);
+    ClickRow(3);
+    ASSERT_TRUE(KillEnabled());
+    Click(window().RemoveChannelButton());
+    Click(window().AddChannelButton());
+    ExpectTheUsersOwnChannel3();
+}
+
+TEST_F(ListedAnewTest, LoadedFromAFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("four.cfg"));
+    TestSeams::Current().ChooseFile(file);
+    ASSERT_TRUE(window()._FileSaveBusConfiguration_Action());
+    record(3).Editable = 7;
+    ASSERT_TRUE(window()._FileLoadBusConfiguration_Action());
+    TestSeams::Current().ChooseFile(QString());
+    ASSERT_EQ(list().ListCount(), 4);
+    ExpectTheUsersOwnChannel3();
 }
 
 namespace {
