@@ -425,9 +425,34 @@ void IPCSocket::Write(const QByteArray& data) {
     // would fail and throw away what it sent before it went, still unread.
     if (!IsConnected() || PeerHasEnded()) return;
     inWrite_ = true;
-    peer_->write(data);
-    // Each Write leaves as its own write, in order.
-    if (peer_) peer_->flush();
+    // Each Write leaves as its own write, in order: sent on the descriptor
+    // while nothing waits before it, so that a peer that stops reading just
+    // now (its end closing between the look above and the send) only fails
+    // the send, where the socket's own write would abort the session and
+    // throw away what the peer sent, still unread. Its end comes as an event
+    // of its own. What does not fit into the socket now waits in its buffer.
+    qsizetype sent = 0;
+    if (peer_->bytesToWrite() == 0) {
+        const int fd = static_cast<int>(peer_->socketDescriptor());
+        while (sent < data.size()) {
+            const ssize_t n =
+                ::send(fd, data.constData() + sent, static_cast<size_t>(data.size() - sent),
+                       MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent += n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                break;
+            } else {
+                sent = data.size();  // nobody reads it any more
+            }
+        }
+    }
+    if (sent < data.size()) {
+        peer_->write(data.mid(sent));
+        if (peer_) peer_->flush();
+    }
     inWrite_ = false;
     if (holds_ > 0) return;
     // A peer found gone while writing is reported after the writer's handler.

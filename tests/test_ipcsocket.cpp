@@ -2,7 +2,9 @@
 // own: listen, a peer connects, its data comes, an answer goes back, close.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "ChildProcess.h"
 #include "CoreTestSupport.h"
@@ -208,6 +211,32 @@ TEST_F(IPCSocketTest, AWriteToAPeerThatHasGoneKeepsWhatItSent) {
     socket_->Write("SetChannelSD:3,3209*");
     ASSERT_TRUE(WaitForLog(3));
     EXPECT_EQ(log_, QStringList({"connected", "data last*", "error"}));
+}
+
+// A peer that stops reading (its reading side shut) while it still sends:
+// the writes to it fail, and the session goes on, losing nothing it sent. A
+// plain socket of the test's, so that nothing reads on the peer's side.
+TEST_F(IPCSocketTest, AWriteThatNobodyReadsLosesNothingOfThePeers) {
+    socket_->Listen();
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(peer, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path_);
+    ASSERT_LT(size_t(native.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_TRUE(WaitForLog(1));
+    ASSERT_EQ(::shutdown(peer, SHUT_RD), 0);
+    ASSERT_EQ(::write(peer, "first*", 6), 6);
+    socket_->Write("SetEventID:7*");
+    socket_->Write("SetChannelSD:3,3209*");
+    ASSERT_TRUE(WaitForLog(2));
+    ASSERT_EQ(::write(peer, "second*", 7), 7);
+    ASSERT_TRUE(WaitForLog(3));
+    EXPECT_EQ(log_, QStringList({"connected", "data first*", "data second*"}));
+    EXPECT_TRUE(socket_->IsConnected());
+    ::close(peer);
 }
 
 // The hidden widget that stands for the socket goes with it, also when the
