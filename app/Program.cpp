@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "App.h"
+#include "DisplayCheck.h"
 #include "Main.h"
 #include "MenuBar1.h"
 #include "ProcessSetup.h"
@@ -12,6 +13,7 @@ namespace {
 // runtime starts.
 std::unique_ptr<QApplication> StartRuntime(int& argc, char** argv) {
     SetUpProcess();
+    ExitUnlessADisplayIsNamed(argc, argv);
     return std::make_unique<QApplication>(argc, argv);
 }
 }  // namespace
