@@ -519,8 +519,13 @@ TEST_F(RealProgram, AnotherUsersStaleSocketFileStays) {
     NewChild();
     LeaveStaleSocketFile(socket_);
     const ino_t own = InodeOf(socket_);
-    StartProgram();
-    EXPECT_NE(InodeOf(socket_), own);
+    // The stale file is a socket too, and the program listens before it puts
+    // its own socket file in place: waited for by the file's inode (the new
+    // file is made while the stale one still holds its number).
+    StartProgramOnly();
+    EXPECT_TRUE(child_->WaitUntil([&] {
+        return IsSocket(socket_) && InodeOf(socket_) != own && Listens(child_->Pid());
+    })) << child_->Describe().toStdString();
     EXPECT_FALSE(child_->Output().contains("not listening")) << child_->Describe().toStdString();
     ASSERT_TRUE(child_->Signal(SIGTERM));
     ExpectQuitCleanly();
