@@ -60,6 +60,7 @@ void RunInAChrootOnASharedMount() {
     // The jail as the peer shows it, reached from inside the chroot.
     const int peer = ::open("/tmp/peer/jail", O_PATH | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(peer, 0) << std::strerror(errno);
+    ASSERT_NE(MountOf(peer, "."), 0u) << "no mount IDs here";
     ASSERT_EQ(::chroot(jail.toLocal8Bit().constData()), 0) << std::strerror(errno);
     ASSERT_EQ(::chdir("/usr"), 0);
 
