@@ -21,15 +21,12 @@ deps:
 
 CONFIGURE_ARGS = -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 
-# Configures only a build folder not yet configured with these arguments;
-# after that `cmake --build` configures again by itself when a CMakeLists.txt
-# changes.
+# Configures a build folder not yet configured with these arguments, afresh
+# when it was configured with others, so that only the arguments given count
+# (scripts/configure.sh); after that `cmake --build` configures again by
+# itself when a CMakeLists.txt changes.
 configure: deps
-	@if [ ! -f $(BUILD)/CMakeCache.txt ] || \
-	    [ "$$(cat $(BUILD)/.configure-args 2>/dev/null)" != "$(CONFIGURE_ARGS)" ]; then \
-	    echo "cmake -S . -B $(BUILD) $(CONFIGURE_ARGS)"; \
-	    cmake -S . -B $(BUILD) $(CONFIGURE_ARGS) && echo "$(CONFIGURE_ARGS)" >$(BUILD)/.configure-args; \
-	fi
+	@bash scripts/configure.sh $(BUILD) $(CONFIGURE_ARGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

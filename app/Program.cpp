@@ -4,6 +4,7 @@
 
 #include "About.h"
 #include "App.h"
+#include "DisplayCheck.h"
 #include "Main.h"
 #include "MenuBar1.h"
 #include "ProcessSetup.h"
@@ -13,6 +14,7 @@ namespace {
 // runtime starts.
 std::unique_ptr<QApplication> StartRuntime(int& argc, char** argv) {
     SetUpProcess();
+    ExitUnlessADisplayIsNamed(argc, argv);
     return std::make_unique<QApplication>(argc, argv);
 }
 }  // namespace

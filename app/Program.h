@@ -12,7 +12,8 @@ class QApplication;
 // in what they do with the window.
 //
 // Starting, in this order: the process set-up (ProcessSetup.h), first of all;
-// the framework runtime on the command line, named kApplicationName; the
+// without a display, a message and the end (DisplayCheck.h); the framework
+// runtime on the command line, named kApplicationName; the
 // application object App with the one menu bar MenuBar1. The end (the
 // destructor): the main window (and the calculator with it), the About box,
 // the application object and the menu bar go, then the runtime.

@@ -310,6 +310,51 @@ TEST_F(RealProgram, CatchesTheWriteAndTerminationSignals) {
     ExpectQuitCleanly();
 }
 
+// Started where no display is named, the program says so and how to run it
+// without one, and exits with 1 before Qt would abort; a platform chosen on
+// the command line is a display.
+TEST_F(RealProgram, WithoutADisplayItSaysHowToRunWithoutOne) {
+    const QStringList noDisplay{QStringLiteral("-u"), QStringLiteral("QT_QPA_PLATFORM"),
+                                QStringLiteral("-u"), QStringLiteral("DISPLAY"),
+                                QStringLiteral("-u"), QStringLiteral("WAYLAND_DISPLAY")};
+    const QStringList emptyDisplay{QStringLiteral("QT_QPA_PLATFORM="), QStringLiteral("DISPLAY="),
+                                   QStringLiteral("WAYLAND_DISPLAY=")};
+    const struct {
+        const char* name;
+        QStringList environment;  // for env(1), before the program
+    } cases[] = {{"nothing set", noDisplay}, {"all set empty", emptyDisplay}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewChild();
+        const QString failed =
+            child_->Start(QStringLiteral("/usr/bin/env"), c.environment + QStringList{kProgram});
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        ASSERT_TRUE(child_->WaitForExit()) << child_->Describe().toStdString();
+        EXPECT_TRUE(child_->ExitedNormally()) << child_->Describe().toStdString();
+        EXPECT_EQ(child_->ExitCode(), 1) << child_->Describe().toStdString();
+        const QByteArray program = QFile::encodeName(kProgram);
+        EXPECT_EQ(child_->Output(),
+                  program +
+                      ": no display: DISPLAY and WAYLAND_DISPLAY are not set.\n"
+                      "Start it in a desktop session, or without a display: offscreen "
+                      "(nothing is shown)\n"
+                      "    QT_QPA_PLATFORM=offscreen " +
+                      program + "\nor under a virtual X server\n    xvfb-run -a " + program + "\n");
+        EXPECT_FALSE(QFile::exists(socket_));
+    }
+    SCOPED_TRACE("-platform offscreen on the command line");
+    NewChild();
+    const QString failed =
+        child_->Start(QStringLiteral("/usr/bin/env"),
+                      noDisplay + QStringList{kProgram, QStringLiteral("-platform"),
+                                              QStringLiteral("offscreen")});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(child_->WaitUntil([this] { return IsSocket(socket_) && Listens(child_->Pid()); }))
+        << child_->Describe().toStdString();
+    ASSERT_TRUE(child_->Signal(SIGTERM));
+    ExpectQuitCleanly();
+}
+
 // While a controller is connected, someone else takes the program's socket
 // path. Neither the controller's leaving nor the program's end removes it.
 TEST_F(RealProgram, WhatTookTheSocketPathSurvives) {
@@ -520,8 +565,13 @@ TEST_F(RealProgram, AnotherUsersStaleSocketFileStays) {
     NewChild();
     LeaveStaleSocketFile(socket_);
     const ino_t own = InodeOf(socket_);
-    StartProgram();
-    EXPECT_NE(InodeOf(socket_), own);
+    // The stale file is a socket too, and the program listens before it puts
+    // its own socket file in place: waited for by the file's inode (the new
+    // file is made while the stale one still holds its number).
+    StartProgramOnly();
+    EXPECT_TRUE(child_->WaitUntil([&] {
+        return IsSocket(socket_) && InodeOf(socket_) != own && Listens(child_->Pid());
+    })) << child_->Describe().toStdString();
     EXPECT_FALSE(child_->Output().contains("not listening")) << child_->Describe().toStdString();
     ASSERT_TRUE(child_->Signal(SIGTERM));
     ExpectQuitCleanly();

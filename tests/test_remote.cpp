@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
@@ -21,6 +23,7 @@
 
 #include "BusState.h"
 #include "Canvas.h"
+#include "ChildProcess.h"
 #include "IPCSocket.h"
 #include "Listbox.h"
 #include "Main.h"
@@ -788,6 +791,61 @@ protected:
     }
     QTemporaryDir folder_;
 };
+
+// The README's one-line controller: its one code line that pipes into nc.
+QString DocumentedControllerLine() {
+    QStringList found;
+    for (const QString& line :
+         QString::fromUtf8(ReadBytes(QStringLiteral(VELTRANE_README))).split(u'\n')) {
+        if (line.startsWith(QStringLiteral("    ")) && line.contains(QStringLiteral("| nc ")))
+            found << line.trimmed();
+    }
+    return found.size() == 1 ? found[0] : QString();
+}
+
+// The README's one-line controller, run as written by a shell with the real
+// nc, against a window on the program's own path: every command of its loop
+// runs, each connection ends, and the window is the user's again. In a child
+// whose /tmp is its own, so that the path is the product's.
+TEST_F(SocketPathTest, TheReadmesOneLineControllerRunsEveryCommand) {
+    const QString role = QStringLiteral("one-line-controller");
+    if (ChildProcess::Role() == role) {
+        window().SubFrameModePopup()->SetListIndex(0);
+        window().RootFrequencyPopup()->SetListIndex(2);
+        OpenWindowOn(QStringLiteral("/tmp/testing"));
+        ASSERT_EQ(TestSeams::ListeningPath(*window().IPCSocket1()), QStringLiteral("/tmp/testing"));
+        QProcess shell;
+        shell.setProcessChannelMode(QProcess::MergedChannels);
+        shell.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), ChildProcess::RoleArguments().value(0)});
+        ASSERT_TRUE(shell.waitForStarted()) << shell.errorString().toStdString();
+        const bool ended =
+            QTest::qWaitFor([&] { return shell.state() == QProcess::NotRunning; }, 20000);
+        const QString output = QString::fromLocal8Bit(shell.readAll());
+        ASSERT_TRUE(ended) << "the loop did not end; so far: " << output.toStdString();
+        EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(shell.exitCode(), 0) << output.toStdString();
+        EXPECT_EQ(window().SubFrameModePopup()->ListIndex(), 19);
+        EXPECT_EQ(window().RootFrequencyPopup()->ListIndex(), 1);
+        ASSERT_EQ(List().ListCount(), 1);
+        EXPECT_EQ(List().Cell(0, 0), QStringLiteral("3"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window().Title() == kLocalTitle; }));
+        EXPECT_EQ(EnabledStates(), std::vector<bool>(7, true));
+        return;
+    }
+    const QString why = ChildProcess::WhyNotIsolated();
+    if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("nc")).isEmpty())
+        GTEST_SKIP() << "needs nc (netcat-openbsd)";
+    const QString line = DocumentedControllerLine();
+    ASSERT_FALSE(line.isEmpty()) << "README.md has no single code line piping into nc";
+    ChildProcess child;
+    const QString failed = child.StartThisTest(role, {line});
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
+    EXPECT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
+    EXPECT_TRUE(child.Output().contains("[  PASSED  ] 1 test")) << child.Describe().toStdString();
+}
 
 TEST_F(SocketPathTest, StaleSocketFileIsReplaced) {
     const QString path = folder_.filePath(QStringLiteral("stale"));
