@@ -15,6 +15,7 @@ namespace {
 std::unique_ptr<QApplication> StartRuntime(int& argc, char** argv) {
     SetUpProcess();
     ExitUnlessADisplayIsNamed(argc, argv);
+    const DisplayFailureExit whileTheRuntimeStarts(argc, argv);
     return std::make_unique<QApplication>(argc, argv);
 }
 }  // namespace

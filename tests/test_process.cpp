@@ -342,6 +342,30 @@ TEST_F(RealProgram, WithoutADisplayItSaysHowToRunWithoutOne) {
                       program + "\nor under a virtual X server\n    xvfb-run -a " + program + "\n");
         EXPECT_FALSE(QFile::exists(socket_));
     }
+    {
+        // A display named where no X server listens: Qt finds out as it starts.
+        SCOPED_TRACE("a display that nobody serves");
+        NewChild();
+        const QString failed =
+            child_->Start(QStringLiteral("/usr/bin/env"),
+                          QStringList{QStringLiteral("-u"), QStringLiteral("QT_QPA_PLATFORM"),
+                                      QStringLiteral("-u"), QStringLiteral("WAYLAND_DISPLAY"),
+                                      QStringLiteral("DISPLAY=:4093"), kProgram});
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        ASSERT_TRUE(child_->WaitForExit()) << child_->Describe().toStdString();
+        EXPECT_TRUE(child_->ExitedNormally()) << child_->Describe().toStdString();
+        EXPECT_EQ(child_->ExitCode(), 1) << child_->Describe().toStdString();
+        const QByteArray program = QFile::encodeName(kProgram);
+        EXPECT_TRUE(child_->Output().endsWith(
+            program +
+            ": cannot reach the display :4093.\n"
+            "Start it in a desktop session, or without a display: offscreen "
+            "(nothing is shown)\n"
+            "    QT_QPA_PLATFORM=offscreen " +
+            program + "\nor under a virtual X server\n    xvfb-run -a " + program + "\n"))
+            << child_->Describe().toStdString();
+        EXPECT_FALSE(QFile::exists(socket_));
+    }
     SCOPED_TRACE("-platform offscreen on the command line");
     NewChild();
     const QString failed =
