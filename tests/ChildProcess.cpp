@@ -286,6 +286,19 @@ QString ChildProcess::StartThisTest(const QString& role, const QStringList& argu
     return Start(QCoreApplication::applicationFilePath(), all, options);
 }
 
+void ChildProcess::RunThisTest(const QString& role, const QStringList& arguments,
+                               const Options& options, int timeoutMs) {
+    const QString failed = StartThisTest(role, arguments, options);
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    ASSERT_TRUE(WaitForExit(timeoutMs)) << Describe().toStdString();
+    ASSERT_TRUE(ExitedNormally()) << Describe().toStdString();
+    ASSERT_EQ(ExitCode(), 0) << Describe().toStdString();
+    const std::string output = Output().toStdString();
+    if (output.find("[  SKIPPED ]") != std::string::npos)
+        GTEST_SKIP() << "skipped in the child:\n" << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
 QString ChildProcess::Role() {
     for (const QString& argument : QCoreApplication::arguments()) {
         if (argument.startsWith(kRoleMarker)) return argument.mid(kRoleMarker.size());

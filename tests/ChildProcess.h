@@ -53,6 +53,12 @@ public:
     // `role` as a marker argument and `arguments` after it.
     QString StartThisTest(const QString& role, const QStringList& arguments = {},
                           const Options& options = {});
+    // Runs the running test again (StartThisTest) and takes the child's
+    // outcome as the test's own: a child that skipped skips it (the caller
+    // returns when IsSkipped()), one that failed or did not finish fails it.
+    // Output() then holds what the child wrote.
+    void RunThisTest(const QString& role, const QStringList& arguments = {},
+                     const Options& options = {}, int timeoutMs = 60000);
     // In a child started by StartThisTest: the role and the arguments after
     // it; an empty role in the test program itself.
     static QString Role();

@@ -250,13 +250,9 @@ TEST(StartUp, TheEndTakesTheOpenWindowsDown) {
     if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
 
     ChildProcess child;
-    const QString failed = child.StartThisTest(kRole);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
-    EXPECT_TRUE(child.ExitedNormally()) << child.Describe().toStdString();
-    EXPECT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
+    ASSERT_NO_FATAL_FAILURE(child.RunThisTest(kRole));
+    if (IsSkipped()) return;
     const QString output = QString::fromLocal8Bit(child.Output());
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("the main window went\n"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("the About box went\n"))) << output.toStdString();
 }

@@ -94,10 +94,6 @@ TEST(ChildProcessTest, MountsStayTheChildsInAChrootOnASharedMount) {
     const QString why = ChildProcess::WhyNotIsolated();
     if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
     ChildProcess child;
-    const QString failed = child.StartThisTest(kChrootRole);
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
-    ASSERT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
-    EXPECT_TRUE(child.Output().contains("[  PASSED  ] 1 test")) << child.Describe().toStdString();
+    child.RunThisTest(kChrootRole);
 }
 }  // namespace

@@ -283,22 +283,6 @@ protected:
         return bytes;
     }
 
-    // Runs the running test again in `child`, in `role`, and takes its
-    // outcome as this test's: a child that skipped skips it (the caller
-    // returns when IsSkipped()), one that failed fails it. What the child
-    // wrote goes to `output`.
-    static void RunInChild(ChildProcess& child, const QString& role, const QStringList& arguments,
-                           const ChildProcess::Options& options, std::string* output) {
-        const QString failed = child.StartThisTest(role, arguments, options);
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-        ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
-        *output = child.Output().toStdString();
-        ASSERT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
-        if (output->find("[  SKIPPED ]") != std::string::npos)
-            GTEST_SKIP() << "skipped in the child:\n" << *output;
-        EXPECT_NE(output->find("[  PASSED  ] 1 test"), std::string::npos) << *output;
-    }
-
     // Permission cases need a process that permissions bind. A privileged one
     // (root) runs the calling test again in a child without the capabilities
     // that override permissions, and takes the child's outcome as its own;
@@ -317,15 +301,7 @@ protected:
         ChildProcess child;
         ChildProcess::Options options;
         options.dropFileCapabilities = true;
-        const QString failed = child.StartThisTest(kWithoutPrivilegesRole, {}, options);
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-        ASSERT_TRUE(child.WaitForExit(240000)) << "the unprivileged child did not finish";
-        const std::string output = child.Output().toStdString();
-        ASSERT_TRUE(child.ExitedNormally()) << child.Describe().toStdString();
-        ASSERT_EQ(child.ExitCode(), 0) << "as an unprivileged process:\n" << output;
-        if (output.find("[  SKIPPED ]") != std::string::npos)
-            GTEST_SKIP() << "skipped as an unprivileged process:\n" << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+        child.RunThisTest(kWithoutPrivilegesRole, {}, options, 240000);
     }
 
     Listbox* List() { return window().ChannelListBox(); }
@@ -1116,8 +1092,8 @@ TEST_F(ConfigFileTest, AFailedInPlaceSaveKeepsTheOldFile) {
         ChildProcess::Options options;
         options.dropFileCapabilities = true;
         if (c.fileSizeLimit != 0) options.fileSizeLimit = c.fileSizeLimit;
-        std::string output;
-        ASSERT_NO_FATAL_FAILURE(RunInChild(child, kRole, {QString::number(i)}, options, &output));
+        ASSERT_NO_FATAL_FAILURE(child.RunThisTest(kRole, {QString::number(i)}, options));
+        const std::string output = child.Output().toStdString();
         if (IsSkipped()) return;
         const QStringList messages = QString::fromStdString(output).split(u'\n').filter(
             QRegularExpression(QStringLiteral("^message: ")));
@@ -1271,8 +1247,8 @@ TEST_F(ConfigFileTest, AUsersSaveKeepsWhatTheFileIs) {
 
     ChildProcess::Options options;
     options.user = kOwner;
-    std::string output;
-    ASSERT_NO_FATAL_FAILURE(RunInChild(child, kRole, paths, options, &output));
+    ASSERT_NO_FATAL_FAILURE(child.RunThisTest(kRole, paths, options));
+    const std::string output = child.Output().toStdString();
     if (IsSkipped()) return;
     EXPECT_EQ(output.find("message: "), std::string::npos) << output;
 
@@ -1359,8 +1335,7 @@ TEST_F(ConfigFileTest, AFileThatCannotBeRenamedOverIsSavedInPlace) {
     WriteBytes(files + "/bound.cfg", "under the mount\n");
     const ino_t inode = Inode(files + "/source.cfg");
 
-    std::string output;
-    ASSERT_NO_FATAL_FAILURE(RunInChild(child, kRole, {}, {}, &output));
+    ASSERT_NO_FATAL_FAILURE(child.RunThisTest(kRole));
     if (IsSkipped()) return;
     EXPECT_EQ(ReadBytes(files + "/source.cfg"), saved);
     EXPECT_EQ(Inode(files + "/source.cfg"), inode);
@@ -1418,8 +1393,7 @@ TEST_F(ConfigFileTest, AWriteOnlyFileWithoutFallocateIsSavedInPlace) {
 
     ChildProcess::Options options;
     options.dropFileCapabilities = true;
-    std::string output;
-    RunInChild(child, kRole, {}, options, &output);
+    child.RunThisTest(kRole, {}, options);
 }
 
 TEST_F(ConfigFileTest, CancelledDialogs) {

@@ -64,6 +64,12 @@ const QStringList kUserControlNames = {
     "RootFrequencyPopup",  "ClockGearPopup",   "SubFrameModePopup", "AddChannelButton",
     "RemoveChannelButton", "ClearAllChannels", "ChannelListBox"};
 
+// The worked exchange's steps that the controller sends.
+const QByteArray kStep2 = "SetSubFrameMode:19*SetClockGear:10*SetRootFrequency:1*";
+const QByteArray kStep3 = "ClearAllChannels:*AddChannel:3,4,3208,0,0,0,0,1,0,16,7*";
+const QByteArray kStep4 = "DisplayMessage:0,6,1*DisplayError:100,2*";
+const QByteArray kStep5 = "SetSuperframeID:2*";
+
 class RemoteControlTest : public MainWindowTest {
 protected:
     void SetUp() override {
@@ -96,6 +102,20 @@ protected:
     Channel& Record(int id) { return *window().ChannelRecord(id); }
     Listbox& List() { return *window().ChannelListBox(); }
 
+    // The controller adds channel 3 (worked exchange, step 3); the user
+    // presses on slot 9 (its first segment covers 8 to 11) and moves a pixel,
+    // still on slot 9, holding the button.
+    void HoldDragOfChannel3(Controller& controller) {
+        ASSERT_TRUE(controller.Send(kStep3));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return List().ListCount() == 1; }));
+        QTest::mousePress(window().DrawZone(), Qt::LeftButton, {}, kSlot9);
+        QTest::mouseMove(window().DrawZone(), kSlot9 + QPoint(1, 0));
+    }
+    void ReleaseDrag() {
+        QTest::mouseRelease(window().DrawZone(), Qt::LeftButton, {}, kSlot9 + QPoint(1, 0));
+    }
+    static constexpr QPoint kSlot9{7 * 9 + 4, 9};
+
     QString path_;
 };
 
@@ -108,11 +128,6 @@ const Color kDataSpace = RGB(200, 200, 200);
 const Color kMessageGreen = RGB(0, 255, 0);
 const Color kBandType1 = RGB(255, 235, 150);
 const Color kErrorRed = RGB(255, 0, 0);
-
-const QByteArray kStep2 = "SetSubFrameMode:19*SetClockGear:10*SetRootFrequency:1*";
-const QByteArray kStep3 = "ClearAllChannels:*AddChannel:3,4,3208,0,0,0,0,1,0,16,7*";
-const QByteArray kStep4 = "DisplayMessage:0,6,1*DisplayError:100,2*";
-const QByteArray kStep5 = "SetSuperframeID:2*";
 
 TEST_F(RemoteControlTest, WorkedExchange) {
     // The user's own settings before the controller takes over.
@@ -635,15 +650,8 @@ TEST_F(RemoteControlTest, NotificationsLeaveAsTwoWritesInOrder) {
 
 TEST_F(RemoteControlTest, DragOfTheControllersChannelIsReported) {
     auto controller = Connect();
-    ASSERT_TRUE(controller->Send(kStep3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return List().ListCount() == 1; }));
-
-    // Press on slot 9 (channel 3's first segment covers 8 to 11), drag to slot 9.
-    Canvas* canvas = window().DrawZone();
-    const QPoint slot9(7 * 9 + 4, 9);
-    QTest::mousePress(canvas, Qt::LeftButton, {}, slot9);
-    QTest::mouseMove(canvas, slot9 + QPoint(1, 0));
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, slot9 + QPoint(1, 0));
+    ASSERT_NO_FATAL_FAILURE(HoldDragOfChannel3(*controller));
+    ReleaseDrag();
     EXPECT_EQ(Record(3).SegmentDistribution, 3209);
     EXPECT_EQ(controller->ReadCommands(2), QByteArray("SetEventID:7*SetChannelSD:3,3209*"));
 }
@@ -653,12 +661,7 @@ TEST_F(RemoteControlTest, DragOfTheControllersChannelIsReported) {
 // still runs, before the controller's end.
 TEST_F(RemoteControlTest, ADragReleasedAfterTheControllerWentKeepsItsLastCommand) {
     auto controller = Connect();
-    ASSERT_TRUE(controller->Send(kStep3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return List().ListCount() == 1; }));
-    Canvas* canvas = window().DrawZone();
-    const QPoint slot9(7 * 9 + 4, 9);
-    QTest::mousePress(canvas, Qt::LeftButton, {}, slot9);
-    QTest::mouseMove(canvas, slot9 + QPoint(1, 0));
+    ASSERT_NO_FATAL_FAILURE(HoldDragOfChannel3(*controller));
     // The controller's own blocking calls: the window's event loop does not run.
     QLocalSocket& socket = controller->Socket();
     socket.write("SetSuperframeID:77*");
@@ -666,7 +669,7 @@ TEST_F(RemoteControlTest, ADragReleasedAfterTheControllerWentKeepsItsLastCommand
     socket.disconnectFromServer();
     ASSERT_TRUE(socket.state() == QLocalSocket::UnconnectedState ||
                 socket.waitForDisconnected(5000));
-    QTest::mouseRelease(canvas, Qt::LeftButton, {}, slot9 + QPoint(1, 0));
+    ReleaseDrag();
     EXPECT_EQ(Record(3).SegmentDistribution, 3209);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().Title() == kLocalTitle; }));
     EXPECT_EQ(window().SuperframeID, 77);
@@ -840,11 +843,7 @@ TEST_F(SocketPathTest, TheReadmesOneLineControllerRunsEveryCommand) {
     const QString line = DocumentedControllerLine();
     ASSERT_FALSE(line.isEmpty()) << "README.md has no single code line piping into nc";
     ChildProcess child;
-    const QString failed = child.StartThisTest(role, {line});
-    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    ASSERT_TRUE(child.WaitForExit(60000)) << child.Describe().toStdString();
-    EXPECT_EQ(child.ExitCode(), 0) << child.Describe().toStdString();
-    EXPECT_TRUE(child.Output().contains("[  PASSED  ] 1 test")) << child.Describe().toStdString();
+    child.RunThisTest(role, {line});
 }
 
 TEST_F(SocketPathTest, StaleSocketFileIsReplaced) {
