@@ -21,6 +21,11 @@ bool ChoosesAPlatform(int argc, char** argv) {
     }
     return false;
 }
+
+const char* ProgramName(int argc, char** argv) {
+    return argc > 0 && argv[0] != nullptr ? argv[0] : "veltrane";
+}
+
 // How to run without a display, after the line that says what is wrong.
 void Advise(const char* program) {
     std::fprintf(stderr,
@@ -44,19 +49,13 @@ void ExitOnPlatformFailure(QtMsgType type, const QMessageLogContext& context,
         Advise(programName.constData());
         std::exit(EXIT_FAILURE);
     }
-    if (outerHandler) {
-        outerHandler(type, context, message);
-        return;
-    }
-    // Qt's own handler, which the installation replaced.
-    qInstallMessageHandler(nullptr);
-    qt_message_output(type, context, message);
-    qInstallMessageHandler(ExitOnPlatformFailure);
+    // The handler in place before, Qt's own where none was installed.
+    outerHandler(type, context, message);
 }
 }  // namespace
 
 DisplayFailureExit::DisplayFailureExit(int argc, char** argv) {
-    programName = argc > 0 && argv[0] != nullptr ? QByteArray(argv[0]) : QByteArray("veltrane");
+    programName = ProgramName(argc, argv);
     outerHandler = qInstallMessageHandler(ExitOnPlatformFailure);
 }
 
@@ -66,7 +65,7 @@ void ExitUnlessADisplayIsNamed(int argc, char** argv) {
     if (IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") ||
         ChoosesAPlatform(argc, argv))
         return;
-    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "veltrane";
+    const char* program = ProgramName(argc, argv);
     std::fprintf(stderr, "%s: no display: DISPLAY and WAYLAND_DISPLAY are not set.\n", program);
     Advise(program);
     std::exit(EXIT_FAILURE);

@@ -533,8 +533,6 @@ int Listbox::CellTextWidthFor(int columnWidth) const {
     return columnWidth - 2 * margin;
 }
 
-int Listbox::WidthInsideFrame() const { return width() - 2 * frameWidth(); }
-
 // A column's font fits the texts it is meant for; a text wider than its
 // cell all the same (a value typed beyond any legal range) shows whole in a
 // smaller size rather than cut off.

@@ -97,8 +97,6 @@ public:
     // a column of the given width would leave.
     int CellTextWidth(int column) const;
     int CellTextWidthFor(int columnWidth) const;
-    // The width the columns share while no vertical scroll bar shows.
-    int WidthInsideFrame() const;
     // A column whose font fits the room its cells really have: `fit` gives
     // the font for a text room in pixels. It is asked only while the list
     // shows (a hidden list's columns have no real width yet), when the
